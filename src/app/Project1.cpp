@@ -1,0 +1,24 @@
+// The main block: the run from start to end, in the order the game's platform keeps.
+
+#include "platform/platform_start.h"
+#include "platform/tapplication.h"
+#include "window/Unit1.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    // 1. The platform initialises: the window system, the application object and its title.
+    //    The program reads no command line of its own; Qt sees argv as it does for every program.
+    const auto windowSystem = StartWindowSystem(argc, argv);
+    TApplication application(QCoreApplication::applicationFilePath().toStdString());
+
+    // 2. The window's module initialises: the random source is seeded from the time of day.
+    InitializeUnit1();
+
+    // 3. to 5. Create the main window (its creation handler opens the game), then show it and
+    //    run the message loop until the main window is closed.
+    Application->Initialize();
+    Application->CreateForm(chis);
+    return Application->Run();
+}

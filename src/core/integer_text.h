@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Integers as the fields hold them: text to a signed 32-bit integer and back.
+namespace tolmi {
+
+// Leading spaces (and only spaces) are skipped; then either decimal with an optional sign,
+// or hexadecimal after "$", "x", "X", "0x" or "0X" up to FFFFFFFF, taken as two's complement.
+// Anything else, trailing spaces included, gives no value.
+std::optional<std::int32_t> parseInteger(std::string_view text) noexcept;
+
+// Plain decimal, "-" before negatives, no grouping.
+std::string formatInteger(std::int32_t value);
+
+// The message of a failed conversion: the whole text, as given, between apostrophes.
+std::string invalidIntegerMessage(std::string_view text);
+
+} // namespace tolmi

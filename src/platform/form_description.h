@@ -1,0 +1,68 @@
+#pragma once
+
+#include "colors.h"
+
+#include <Qt>
+
+#include <span>
+#include <string_view>
+
+// A window as data: its properties and its controls in the order of the description. The order
+// decides the drawing (later controls lie above earlier ones; labels are listed first). The
+// builder in TForm turns a description into widgets.
+
+enum class ControlKind { Label, Edit, Memo, Panel, Button };
+
+enum class BorderStyle { None, Single };
+
+enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
+inline constexpr int kCharsetDefault = 1;
+inline constexpr int kCharsetRussian = 204;
+
+struct FontSpec {
+    std::string_view face;
+    int pixels; // height of the characters, without internal leading
+    bool bold;
+    int charset;
+    TColor color;
+};
+
+inline constexpr int kNoTabStop = -1;
+
+// Settings that differ from a control kind's defaults.
+struct ControlOptions {
+    bool autoSize = true; // labels fit their caption; bordered edits follow their font's height
+    bool visible = true;
+    bool readOnly = false;
+    BorderStyle border = BorderStyle::Single;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    unsigned anchors = akLeft | akTop;
+};
+
+struct ControlSpec {
+    ControlKind kind;
+    std::string_view name;
+    int left, top, width, height;
+    TColor color;
+    const FontSpec* font;    // nullptr: the window's font
+    std::string_view text;   // caption or text; a memo's lines are separated by '\n'
+    int tabOrder;            // position in the tab order, or kNoTabStop
+    std::string_view onClick; // handler name, or empty
+    ControlOptions options = {};
+};
+
+struct FormSpec {
+    std::string_view name;
+    std::string_view caption;
+    int left, top;                 // outer top-left corner on the screen
+    int width, height;             // outer size as designed
+    int designWidth, designHeight; // client size as designed
+    bool autoSize;                 // the client area fits the controls exactly
+    TColor color;
+    const FontSpec* font;
+    int pixelsPerInch; // the resolution the layout was made for
+    int textHeight;    // the height of "0" in the window font at that resolution
+    std::string_view onCreate;
+    std::span<const ControlSpec> controls;
+};

@@ -1,0 +1,104 @@
+#include "input_dialog.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFieldWidth = 260;
+// Room in the title bar beside the caption for the icon and the close box.
+constexpr int kTitleBarExtras = 120;
+
+bool withModifier(const QKeyEvent* event)
+{
+    return (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
+}
+
+} // namespace
+
+TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const QString& defaultText)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      prompt_(new QLabel(prompt, this)), field_(new QLineEdit(defaultText, this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("InputBox"));
+    setWindowTitle(caption);
+    setModal(true);
+
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setWordWrap(true);
+    field_->setObjectName(QStringLiteral("InputBoxField"));
+    field_->setMaxLength(kMaxLength);
+    ok_->setObjectName(QStringLiteral("InputBoxOk"));
+    cancel_->setObjectName(QStringLiteral("InputBoxCancel"));
+    ok_->setDefault(true);
+
+    const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
+    const int width = std::max(kFieldWidth, captionWidth);
+    prompt_->setFixedWidth(width);
+    field_->setFixedWidth(width);
+    prompt_->setBuddy(field_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch();
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(prompt_);
+    column->addWidget(field_);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(field_, ok_);
+    setTabOrder(ok_, cancel_);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    ok_->installEventFilter(this);
+    cancel_->installEventFilter(this);
+
+    field_->selectAll();
+    field_->setFocus();
+}
+
+QString TInputDialog::Text() const { return field_->text(); }
+
+void TInputDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen();
+}
+
+bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's buttons click on Enter and Space whatever modifiers are held.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool clickKey =
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (clickKey && withModifier(key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TInputDialog::centreOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    // Centre the whole window, frame included, as far as the window system has told its size.
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

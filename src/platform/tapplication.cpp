@@ -1,0 +1,68 @@
+#include "tapplication.h"
+
+#include "core/application_title.h"
+#include "core/failure_text.h"
+#include "failure_box.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// One look on every desktop: the classic style with its own fixed palette, so that a dark or
+// coloured desktop theme changes none of the window's colours.
+void useFixedLook()
+{
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(std::string_view executablePath)
+    : title_(QString::fromStdString(tolmi::applicationTitle(executablePath)))
+{
+    Application = this;
+    QCoreApplication::setApplicationName(title_);
+    // The run ends by closing the main window, never because a failure box was the last
+    // window to close.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    useFixedLook();
+}
+
+TApplication::~TApplication()
+{
+    forms_.clear();
+    if (Application == this)
+        Application = nullptr;
+}
+
+int TApplication::Run()
+{
+    ShowMainForm();
+    if (terminated_)
+        return 0;
+    return QApplication::exec();
+}
+
+void TApplication::ShowMainForm()
+{
+    if (mainForm_ != nullptr)
+        mainForm_->show();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    showFailureBox(title_, QString::fromStdString(tolmi::withFullStop(failure.what())));
+}

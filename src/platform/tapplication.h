@@ -1,0 +1,63 @@
+#pragma once
+
+#include "tform.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// The application object: it gives the run its title and look, creates the forms, shows the
+// main one, runs the message loop and shows the failures that escape the handlers.
+class TApplication {
+public:
+    // `executablePath` is the program's file as the system reports it; it gives the title.
+    explicit TApplication(std::string_view executablePath);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Nothing to prepare in this program; kept so the main block reads in its usual order.
+    void Initialize() {}
+
+    // Makes a form of class Form from its description, stores it in `reference`, raises its
+    // creation event, and makes the first form created the main window. Not shown yet.
+    template <class Form>
+    void CreateForm(Form*& reference)
+    {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        forms_.push_back(std::move(form));
+        reference->DoCreate();
+        if (mainForm_ == nullptr)
+            mainForm_ = reference;
+    }
+
+    // Shows the main window and runs the message loop until Terminate; returns the exit status.
+    int Run();
+
+    // Shows the main window as the loop would when it starts.
+    void ShowMainForm();
+
+    // Asks the message loop to end. Nothing can refuse it.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The failure display: the failure's message (with a full stop where it ends in a letter,
+    // a digit and the like) in a modal box captioned with the title, an error icon and OK.
+    void ShowException(const std::exception& failure);
+
+    QString Title() const { return title_; }
+    TForm* MainForm() const { return mainForm_; }
+
+private:
+    QString title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+// The one application object of the run, while it exists.
+extern TApplication* Application;

@@ -1,0 +1,50 @@
+#include "tedit.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace {
+// Qt keeps a fixed inner margin of 2 pixels; the field's text begins at the frame instead.
+constexpr int kQtInnerMargin = 2;
+constexpr int kBorderAndGap = 8;
+} // namespace
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setTextMargins(-kQtInnerMargin, 0, 0, 0);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TEdit::SetText(const QString& text)
+{
+    setText(text);
+    // A field never widens to its text: show it from its first character.
+    setCursorPosition(0);
+}
+
+void TEdit::SetBorderStyle(BorderStyle border)
+{
+    border_ = border;
+    setFrame(border == BorderStyle::Single);
+    fitHeight();
+}
+
+void TEdit::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    fitHeight();
+}
+
+void TEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitHeight();
+}
+
+void TEdit::fitHeight()
+{
+    if (autoSize_ && border_ == BorderStyle::Single)
+        resize(width(), QFontMetrics(font()).height() + kBorderAndGap);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "form_description.h"
+
+#include <QLineEdit>
+
+// A single-line text field. Its text starts right at the inner edge of its border; with a single
+// border and AutoSize (the defaults) its height follows its font: the font's height plus 8.
+class TEdit : public QLineEdit {
+public:
+    explicit TEdit(QWidget* parent);
+
+    QString Text() const { return text(); }
+    void SetText(const QString& text);
+
+    void SetBorderStyle(BorderStyle border);
+    void SetAutoSize(bool autoSize);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitHeight();
+
+    BorderStyle border_ = BorderStyle::Single;
+    bool autoSize_ = true;
+};

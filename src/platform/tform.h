@@ -1,0 +1,81 @@
+#pragma once
+
+#include "events.h"
+#include "form_description.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+// A window built from its description. The constructor makes the window and every control with
+// its stored settings, names each control after the description, sets the tab order and scales
+// the layout to the screen's text height. The creation event runs later, once the derived window
+// is complete (DoCreate). With AutoSize the client area is exactly the box of the visible
+// controls, whatever the frame is dragged or asked to become.
+class TForm : public QWidget {
+public:
+    explicit TForm(const FormSpec& description);
+
+    // Closes the window; closing the application's main window ends the run.
+    void Close() { close(); }
+
+    // Raises the creation event under the failure display.
+    void DoCreate();
+
+    TNotifyEvent OnCreate;
+
+    // The control named `name` in the description, of the kind the caller expects. A name or
+    // kind that does not match the description is a fault of the program and stops it.
+    template <class Control>
+    Control* FindControl(std::string_view name) const
+    {
+        auto* control = dynamic_cast<Control*>(controlNamed(name));
+        if (control == nullptr)
+            missingControl(name);
+        return control;
+    }
+
+    const FormSpec& Description() const { return description_; }
+
+    // Measured text height divided by the layout's reference height: 1 on a standard screen.
+    double ScaleRatio() const { return scale_; }
+
+protected:
+    // Binds the handler names that the description uses to the derived window's methods.
+    void BindEvents(const std::map<std::string_view, TNotifyEvent>& handlers);
+
+    template <class Form>
+    TNotifyEvent Method(void (Form::*handler)(TObject*))
+    {
+        return [this, handler](TObject* sender) { (static_cast<Form*>(this)->*handler)(sender); };
+    }
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Placed {
+        QWidget* widget;
+        const ControlSpec* spec;
+        QRect designed; // after scaling; the reference for anchors
+    };
+
+    QWidget* controlNamed(std::string_view name) const;
+    [[noreturn]] static void missingControl(std::string_view name);
+    double measureScale() const;
+    QWidget* buildControl(const ControlSpec& spec);
+    void applyTabOrder();
+    void fitClientArea();
+    void applyAnchors();
+
+    const FormSpec& description_;
+    double scale_ = 1.0;
+    QSize designClient_;
+    std::vector<Placed> controls_;
+    bool fitting_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+// An opaque one-line caption at the top left of its box. With AutoSize (the default) it takes
+// the size of its caption whenever the caption or the font changes.
+class TLabel : public QLabel {
+public:
+    explicit TLabel(QWidget* parent);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitToCaption();
+
+    bool autoSize_ = true;
+};

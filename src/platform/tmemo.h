@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+// A multi-line text field with no border and no scroll bars that wraps long lines at word
+// breaks. Tab moves the focus on; Enter inserts a line break. Editable, and keeps its size.
+class TMemo : public QPlainTextEdit {
+public:
+    explicit TMemo(QWidget* parent);
+
+    QStringList Lines() const;
+    void SetLines(const QStringList& lines);
+};

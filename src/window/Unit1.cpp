@@ -1,0 +1,78 @@
+#include "Unit1.h"
+
+#include "Unit1_form.h"
+#include "core/opening.h"
+#include "core/pay_table.h"
+#include "core/throw_rules.h"
+#include "platform/input_box.h"
+#include "platform/sysutils.h"
+#include "platform/system_random.h"
+
+Tchis* chis = nullptr;
+
+namespace {
+
+tolmi::GameState state;
+
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+} // namespace
+
+tolmi::GameState& Game() { return state; }
+
+void InitializeUnit1() { Randomize(); }
+
+void ResetGameState() { state = {}; }
+
+Tchis::Tchis() : TForm(chisDescription())
+{
+    Button1 = FindControl<TButton>("Button1");
+    Edit1 = FindControl<TEdit>("Edit1");
+    Edit2 = FindControl<TEdit>("Edit2");
+    Label1 = FindControl<TLabel>("Label1");
+    Edit3 = FindControl<TEdit>("Edit3");
+    Label2 = FindControl<TLabel>("Label2");
+    Memo2 = FindControl<TMemo>("Memo2");
+    Memo1 = FindControl<TMemo>("Memo1");
+    Panel1 = FindControl<TPanel>("Panel1");
+    Button2 = FindControl<TButton>("Button2");
+    Label3 = FindControl<TLabel>("Label3");
+    Label4 = FindControl<TLabel>("Label4");
+    BindEvents({
+        {"FormCreate", Method(&Tchis::FormCreate)},
+        {"Button1Click", Method(&Tchis::Button1Click)},
+        {"Button2Click", Method(&Tchis::Button2Click)},
+    });
+}
+
+// The game opening: the first texts, the stake, the coins and the starting odds.
+void Tchis::FormCreate(TObject*)
+{
+    Edit1->SetText(QStringLiteral("777"));
+    Edit2->SetText(QStringLiteral("0"));
+    state.NetLoss = 0;
+    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
+                                    QStringLiteral("100"));
+    const std::int32_t Stake = StrToInt(answer); // a text that is no integer ends the opening here
+    state.Coins = tolmi::coinsForStake(Stake);
+    Edit3->SetText(IntToStr(state.Coins));
+    state.Spread = tolmi::startingSpread(state.Coins, state.Spread);
+}
+
+// The throw: one coin for a triple and an offset; pays when their sum is a triple of the table.
+void Tchis::Button1Click(TObject*)
+{
+    state.NetLoss = tolmi::netLossAfterPaying(StrToInt(Edit2->Text()));
+    state.Coins = tolmi::coinsAfterPaying(StrToInt(Edit3->Text()));
+    tolmi::rollDice(state, ProgramRandom());
+    Edit1->SetText(IntToStr(state.Roll));
+    Label1->SetCaption(text(tolmi::payOut(state)));
+    Edit3->SetText(IntToStr(state.Coins));
+    Edit2->SetText(IntToStr(state.NetLoss));
+    if (tolmi::outOfCoins(state)) {
+        Label1->SetCaption(text(tolmi::kNoCoinsMessage));
+        Button1->SetEnabled(false);
+    }
+}
+
+void Tchis::Button2Click(TObject*) { Close(); }

@@ -1,0 +1,59 @@
+#include "Unit1_form.h"
+
+namespace {
+
+//                                  face                 px  bold   charset          colour
+constexpr FontSpec kWindowFont{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
+constexpr FontSpec kCaptionFont{"MS Sans Serif", 13, false, kCharsetDefault, clWhite};
+constexpr FontSpec kButtonFont{"MS Sans Serif", 11, true, kCharsetDefault, clBlack};
+constexpr FontSpec kRollFont{"Palatino Linotype", 32, true, kCharsetRussian, clRed};
+constexpr FontSpec kCoinFont{"Palatino Linotype", 24, true, kCharsetRussian, clPurple};
+constexpr FontSpec kPayTableFont{"Palatino Linotype", 19, true, kCharsetRussian, clNavy};
+
+using enum ControlKind;
+
+// Labels first, then the child windows; a later control lies above an earlier one.
+constexpr ControlSpec kControls[] = {
+//   kind    name       left  top width height ground     font            text                      tab          click
+    {Label,  "Label3",     0,   0,  305,  345, clTeal,    nullptr,        "",                       kNoTabStop,  "",
+     {.autoSize = false}},
+    {Label,  "Label1",    48, 192,   81,   13, clTeal,    nullptr,        "Кидайте монету",         kNoTabStop,  ""},
+    {Label,  "Label2",    32, 136,  145,   16, clTeal,    &kCaptionFont,  "Ваши монеты по 5 руб.",  kNoTabStop,  ""},
+    {Label,  "Label4",   264, 216,   30,   13, clTeal,    nullptr,        "®Drel",                  kNoTabStop,  ""},
+    {Panel,  "Panel1",   200,   8,   97,  201, clOlive,   nullptr,        "Panel1",                 kNoTabStop,  ""},
+    {Memo,   "Memo1",    208,  16,   41,  185, clOlive,   &kPayTableFont, "111\n222\n333\n444\n555\n666\n777\n888", 5, "",
+     {.border = BorderStyle::None}},
+    {Button, "Button1",   64,  80,   81,   25, clBtnFace, &kButtonFont,   "Кинуть",                 0,           "Button1Click"},
+    {Edit,   "Edit1",     78,  16,   54,   52, clWindow,  &kRollFont,     "Edit1",                  1,           "",
+     {.readOnly = true}},
+    {Edit,   "Edit2",    232, 240,   33,   21, clWindow,  nullptr,        "Edit2",                  2,           "",
+     {.visible = false}},
+    {Edit,   "Edit3",     88, 152,   33,   41, clTeal,    &kCoinFont,     "Edit3",                  3,           "",
+     {.readOnly = true, .border = BorderStyle::None, .cursor = Qt::ForbiddenCursor,
+      .anchors = akLeft | akTop | akRight | akBottom}},
+    {Memo,   "Memo2",    243,  16,   49,  185, clOlive,   &kPayTableFont, "x 1\nx 2\nx 5\nx 10\nx 15\nx 20\nx 30\nx 40", 4, "",
+     {.border = BorderStyle::None}},
+    {Button, "Button2",  216, 312,   75,   25, clBtnFace, nullptr,        "Выход",                  7,           "Button2Click"},
+};
+
+constexpr FormSpec kChis{
+    .name = "chis",
+    .caption = "Tolmi v1.0",
+    .left = 369,
+    .top = 286,
+    .width = 313,
+    .height = 379,
+    .designWidth = 305,
+    .designHeight = 345,
+    .autoSize = true,
+    .color = clBtnFace,
+    .font = &kWindowFont,
+    .pixelsPerInch = 96,
+    .textHeight = 13,
+    .onCreate = "FormCreate",
+    .controls = kControls,
+};
+
+} // namespace
+
+const FormSpec& chisDescription() { return kChis; }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/form_description.h"
+
+// The description of the window chis of class Tchis.
+const FormSpec& chisDescription();
