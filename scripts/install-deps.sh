@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages named in the given lists that are not installed yet.
+# Usage: scripts/install-deps.sh scripts/packages-build.txt [more lists...]
+set -euo pipefail
+
+wanted=()
+for list in "$@"; do
+  while read -r package _; do
+    [[ -z "$package" || "$package" == \#* ]] && continue
+    wanted+=("$package")
+  done <"$list"
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]]; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

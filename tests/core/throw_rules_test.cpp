@@ -1,0 +1,167 @@
+#include "core/pay_table.h"
+#include "core/throw_rules.h"
+#include "support/scripted_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using tolmi::GameState;
+
+GameState gameWith(std::int32_t coins, std::int32_t spread, std::int32_t netLoss = 0)
+{
+    GameState game;
+    game.Coins = coins;
+    game.Spread = spread;
+    game.NetLoss = netLoss;
+    return game;
+}
+
+struct ThrowCase {
+    const char* name;
+    std::int32_t coins, spread, digit, offset;
+    // after the throw
+    std::int32_t roll, coinsAfter, netLossAfter, spreadAfter;
+    std::string_view message;
+};
+
+class OneThrow : public testing::TestWithParam<ThrowCase> {};
+
+TEST_P(OneThrow, FollowsTheRules)
+{
+    const ThrowCase& c = GetParam();
+    GameState game = gameWith(c.coins, c.spread);
+    ScriptedSource source;
+    source.thenThrow(c.digit, c.offset, c.spread - 1);
+
+    const std::string_view message = tolmi::throwOnce(game, source);
+
+    EXPECT_EQ(game.Roll, c.roll);
+    EXPECT_EQ(game.Coins, c.coinsAfter);
+    EXPECT_EQ(game.NetLoss, c.netLossAfter);
+    EXPECT_EQ(game.Spread, c.spreadAfter);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(source.steps(), 2u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, OneThrow, testing::Values(
+    //         name                  coins spread digit        offset  roll coins net spread message
+    ThrowCase{"lastCoinLost",            1,  15, digit::k333,      5,   338,   0,  1,  14, tolmi::kNoCoinsMessage},
+    ThrowCase{"lastCoinWins111",         1,  15, digit::k111,      0,   111,   1,  0,  19, "Ты выйграл 1 монету!"},
+    ThrowCase{"spreadTwoAlwaysWins",     3,   2, digit::k555,      0,   555,  17, -14, 26, "Ты выйграл 15 монет!"},
+    ThrowCase{"digitEightIs222",         5,  20, 8,                0,   222,   6, -1,  24, "Ты выйграл 2 монеты!"},
+    ThrowCase{"crossing111To222",        5, 200, digit::k111,    111,   222,   6, -1, 204, "Ты выйграл 2 монеты!"},
+    ThrowCase{"crossing777To888",        5, 200, digit::k777,    111,   888,  44, -39, 239, "Ты выйграл 40 монет!"},
+    ThrowCase{"crossing888To999",        5, 200, digit::k888,    111,   999,   4,  1, 199, tolmi::kNothingWonMessage},
+    ThrowCase{"betweenTriples",         10,  50, digit::k444,     30,   474,   9,  1,  49, tolmi::kNothingWonMessage},
+    ThrowCase{"winAboveFifty",          50,  50, digit::k888,      0,   888,  89, -39,  89, "Ты выйграл 40 монет!"}
+), [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(PayTable, HoldsTheMultipliersBonusesAndMessages)
+{
+    const std::array<std::int32_t, 8> coins{1, 2, 5, 10, 15, 20, 30, 40};
+    const std::array<std::int32_t, 8> bonus{5, 5, 15, 20, 25, 30, 35, 40};
+    for (std::size_t i = 0; i < tolmi::kPayTable.size(); ++i) {
+        const tolmi::PayRow& row = tolmi::kPayTable[i];
+        EXPECT_EQ(row.triple, 111 * static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(row.coinsWon, coins[i]);
+        EXPECT_EQ(row.spreadBonus, bonus[i]);
+        EXPECT_EQ(tolmi::payRowFor(row.triple), &row);
+    }
+    EXPECT_EQ(tolmi::payRowFor(0), nullptr);
+    EXPECT_EQ(tolmi::payRowFor(999), nullptr);
+    EXPECT_EQ(tolmi::payRowFor(-111), nullptr);
+}
+
+TEST(PayOut, SpreadLandingOnZeroBecomesOne)
+{
+    // A whole throw cannot reach this (a width of -5 cannot roll a triple), so the step is held
+    // on its own: a 111 win (bonus 5) from a narrowed Spread of -5.
+    GameState game = gameWith(1, -5);
+    game.Roll = 111;
+    EXPECT_EQ(tolmi::payOut(game), "Ты выйграл 1 монету!");
+    EXPECT_EQ(game.Spread, 1);
+}
+
+TEST(Throw, WithoutCoinsTheRollLiesBelowItsTripleAndCoinsKeepFalling)
+{
+    GameState game = gameWith(0, 0);
+    tolmi::MersenneSource source(99);
+    for (int i = 1; i <= 200; ++i) {
+        tolmi::throwOnce(game, source);
+        ASSERT_LT(game.Roll, game.Triple);
+    }
+    EXPECT_LT(game.Coins, -150);
+}
+
+TEST(Throw, CountersWrapAroundInTwoComplement)
+{
+    GameState game = gameWith(-2147483647 - 1, 15, 2147483647);
+    ScriptedSource source;
+    source.thenThrow(digit::k333, 3, 14);
+    tolmi::throwOnce(game, source);
+    EXPECT_EQ(game.Coins, 2147483647);
+    EXPECT_EQ(game.NetLoss, -2147483647 - 1);
+}
+
+TEST(Throw, ALosingRunFromSpreadSLastsAtMostSMinusTwoThrows)
+{
+    // From the opening's Spread of 15 the first 13 throws can all lose, never the 14th; after a
+    // win the same holds from the Spread that the win left.
+    int longestOpeningRun = 0;
+    for (std::uint32_t seed = 0; seed < 2000; ++seed) {
+        tolmi::MersenneSource source(seed);
+        GameState game = gameWith(20, 15);
+        std::int32_t spreadAtRunStart = game.Spread;
+        int run = 0;
+        bool openingRun = true;
+        for (int i = 0; i < 300 && game.Coins > 0; ++i) {
+            const std::int32_t spreadBefore = game.Spread;
+            const std::int32_t netLossBefore = game.NetLoss;
+            tolmi::throwOnce(game, source);
+            ASSERT_GE(game.Spread, 2) << "seed " << seed;
+            ASSERT_GE(game.Coins, 0) << "seed " << seed;
+            if (game.NetLoss > netLossBefore) { // lost
+                if (run == 0)
+                    spreadAtRunStart = spreadBefore;
+                ++run;
+                ASSERT_LE(run, spreadAtRunStart - 2) << "seed " << seed;
+                if (openingRun)
+                    longestOpeningRun = std::max(longestOpeningRun, run);
+            } else {
+                run = 0;
+                openingRun = false;
+            }
+        }
+    }
+    // Over 2000 seeds some opening comes close to the bound: the bound is not vacuous.
+    EXPECT_GE(longestOpeningRun, 10);
+}
+
+TEST(Throw, TripleTwoTwoTwoComesUpTwiceAsOften)
+{
+    tolmi::MersenneSource source(4242);
+    constexpr int kThrows = 450'000;
+    std::array<int, 9> byTriple{};
+    for (int i = 0; i < kThrows; ++i) {
+        GameState game = gameWith(10, 30);
+        tolmi::rollDice(game, source);
+        ++byTriple[static_cast<std::size_t>(game.Triple / 111)];
+    }
+    // Expected shares: 2/9 for 222, 1/9 for each other triple. Chi-square, 7 degrees of freedom,
+    // bound 24.3 (p = 0.001): a fixed seed makes it deterministic.
+    double chiSquare = 0;
+    for (int triple = 1; triple <= 8; ++triple) {
+        const double expected = kThrows * (triple == 2 ? 2.0 : 1.0) / 9.0;
+        const double count = byTriple[static_cast<std::size_t>(triple)];
+        chiSquare += (count - expected) * (count - expected) / expected;
+    }
+    EXPECT_LT(chiSquare, 24.3);
+}
+
+} // namespace
