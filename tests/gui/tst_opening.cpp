@@ -1,0 +1,127 @@
+// The game opening, driven through the real window with the stake prompt answered by the test.
+
+#include "failure_catcher.h"
+#include "game_window.h"
+
+#include <QTest>
+
+class OpeningTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void asksForTheStakeBeforeTheWindowIsShown();
+    void opensFromTheStake_data();
+    void opensFromTheStake();
+    void badStakeShowsTheFailureAndTheWindowStillComesUp_data();
+    void badStakeShowsTheFailureAndTheWindowStillComesUp();
+};
+
+void OpeningTest::asksForTheStakeBeforeTheWindowIsShown()
+{
+    GameWindow game(QStringLiteral("100"));
+    QCOMPARE(game.promptCaption, QStringLiteral("Добро пожаловать!"));
+    QCOMPARE(game.promptText, QStringLiteral("Введите вашу сумму в руб.(max 250)"));
+    QCOMPARE(game.promptDefault, QStringLiteral("100"));
+    QVERIFY(!game.shownDuringPrompt);
+    QVERIFY(game.window().isVisible());
+    QCOMPARE(Application->MainForm(), &game.window());
+}
+
+void OpeningTest::opensFromTheStake_data()
+{
+    QTest::addColumn<QString>("stake");
+    QTest::addColumn<QString>("coinField");
+    QTest::addColumn<int>("coins");
+    QTest::addColumn<int>("spread");
+
+    QTest::newRow("default 100") << "100" << "20" << 20 << 25;
+    QTest::newRow("advertised maximum 250") << "250" << "50" << 50 << 50;
+    QTest::newRow("1000 is capped") << "1000" << "50" << 50 << 50;
+    QTest::newRow("12 rounds down") << "12" << "2" << 2 << 15;
+    QTest::newRow("13 rounds up") << "13" << "3" << 3 << 15;
+    QTest::newRow("tier edge 77") << "77" << "15" << 15 << 15;
+    QTest::newRow("tier edge 78") << "78" << "16" << 16 << 25;
+    QTest::newRow("tier edge 227") << "227" << "45" << 45 << 40;
+    QTest::newRow("tier edge 228") << "228" << "46" << 46 << 50;
+    QTest::newRow("2 gives no coin") << "2" << "0" << 0 << 0;
+    QTest::newRow("-12") << "-12" << "-2" << -2 << 0;
+    QTest::newRow("-13") << "-13" << "-3" << -3 << 0;
+    QTest::newRow("$FFFFFFFF is -1") << "$FFFFFFFF" << "0" << 0 << 0;
+    QTest::newRow("leading spaces") << "   100" << "20" << 20 << 25;
+    QTest::newRow("plus sign") << "+100" << "20" << 20 << 25;
+    QTest::newRow("leading zero") << "0100" << "20" << 20 << 25;
+    QTest::newRow("$64") << "$64" << "20" << 20 << 25;
+    QTest::newRow("x64") << "x64" << "20" << 20 << 25;
+    QTest::newRow("0x64") << "0x64" << "20" << 20 << 25;
+    QTest::newRow("largest integer") << "2147483647" << "50" << 50 << 50;
+    QTest::newRow("smallest integer") << "-2147483648" << "-429496730" << -429496730 << 0;
+}
+
+void OpeningTest::opensFromTheStake()
+{
+    QFETCH(QString, stake);
+    QFETCH(QString, coinField);
+    QFETCH(int, coins);
+    QFETCH(int, spread);
+
+    FailureCatcher failures;
+    GameWindow game(stake);
+    Tchis& window = game.window();
+
+    QVERIFY(failures.seen().isEmpty());
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
+    QCOMPARE(window.Edit2->Text(), QStringLiteral("0"));
+    QCOMPARE(window.Edit3->Text(), coinField);
+    QCOMPARE(Game().Coins, coins);
+    QCOMPARE(Game().Spread, spread);
+    QCOMPARE(Game().NetLoss, 0);
+    // The opening leaves the message line and the buttons alone, whatever the coin count.
+    QCOMPARE(window.Label1->Caption(), QStringLiteral("Кидайте монету"));
+    QVERIFY(window.Button1->isEnabled());
+}
+
+void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp_data()
+{
+    QTest::addColumn<QString>("stake");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("letters") << "abc" << "'abc' is not a valid integer value.";
+    QTest::newRow("emptied field") << "" << "'' is not a valid integer value.";
+    QTest::newRow("trailing space") << "100 " << "'100 ' is not a valid integer value.";
+    QTest::newRow("sign before prefix") << "-$64" << "'-$64' is not a valid integer value.";
+    QTest::newRow("above 32 bits") << "2147483648" << "'2147483648' is not a valid integer value.";
+    // Markup in the answer is shown as the player typed it, never interpreted.
+    QTest::newRow("markup") << "<b>5</b>" << "'<b>5</b>' is not a valid integer value.";
+    QTest::newRow("image tag") << "<img src=x>" << "'<img src=x>' is not a valid integer value.";
+}
+
+void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp()
+{
+    QFETCH(QString, stake);
+    QFETCH(QString, message);
+
+    FailureCatcher failures;
+    GameWindow game(stake);
+    Tchis& window = game.window();
+
+    QCOMPARE(failures.seen().size(), 1);
+    const FailureCatcher::Seen& box = failures.seen().front();
+    QCOMPARE(box.caption, QStringLiteral("tolmi"));
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(box.format, Qt::PlainText);
+
+    // The opening stopped at the conversion: what it wrote before stands, nothing after it ran.
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
+    QCOMPARE(window.Edit2->Text(), QStringLiteral("0"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("Edit3"));
+    QCOMPARE(Game().Coins, 0);
+    QCOMPARE(Game().Spread, 0);
+    QCOMPARE(Game().NetLoss, 0);
+    QCOMPARE(Application->MainForm(), &window);
+}
+
+QTEST_MAIN(OpeningTest)
+#include "tst_opening.moc"
