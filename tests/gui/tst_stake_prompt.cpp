@@ -1,0 +1,196 @@
+// The stake prompt as the player meets it: the real dialog, its keys, its limit and its result.
+
+#include "platform/input_box.h"
+#include "platform/input_dialog.h"
+#include "platform/tapplication.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs the real InputBox; `player` acts on the dialog once it is up and active. A player that
+// leaves it open (a failed check returns early) gets it cancelled, so no test can hang.
+QString answerPrompt(const std::function<void(TInputDialog&)>& player)
+{
+    QTimer::singleShot(0, [player] {
+        auto* dialog = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QFAIL("the prompt is not the active modal window");
+            return;
+        }
+        if (QTest::qWaitForWindowActive(dialog))
+            player(*dialog);
+        else
+            QFAIL("the prompt never became active");
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
+                    QStringLiteral("100"));
+}
+
+QLineEdit& fieldOf(TInputDialog& dialog) { return *dialog.findChild<QLineEdit*>(QStringLiteral("InputBoxField")); }
+
+QPushButton& buttonOf(TInputDialog& dialog, const char* name)
+{
+    return *dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// Keys go to whatever has the focus, as a keyboard's would.
+void press(TInputDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QTest::keyClick(target, key, modifiers);
+}
+
+} // namespace
+
+class StakePromptTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { application_ = std::make_unique<TApplication>("/usr/games/tolmi"); }
+    void cleanupTestCase() { application_.reset(); }
+
+    void opensWithTheDefaultSelectedAndFocused();
+    void answers_data();
+    void answers();
+    void enterWithAModifierDoesNothing();
+    void takesAtMost255Characters();
+    void isCentredAndShowsItsWholeCaption();
+
+private:
+    std::unique_ptr<TApplication> application_;
+};
+
+void StakePromptTest::opensWithTheDefaultSelectedAndFocused()
+{
+    answerPrompt([](TInputDialog& dialog) {
+        QLineEdit& field = fieldOf(dialog);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Добро пожаловать!"));
+        QCOMPARE(field.text(), QStringLiteral("100"));
+        QCOMPARE(field.selectedText(), QStringLiteral("100"));
+        QCOMPARE(QApplication::focusWidget(), &field);
+        QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // Tab order: field, OK, Cancel, back to the field.
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &buttonOf(dialog, "InputBoxOk"));
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &buttonOf(dialog, "InputBoxCancel"));
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &field);
+        dialog.reject();
+    });
+}
+
+using Player = std::function<void(TInputDialog&)>;
+Q_DECLARE_METATYPE(Player)
+
+void StakePromptTest::answers_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("answer");
+
+    const auto typeThen = [](const char* typed, std::function<void(TInputDialog&)> then) {
+        return Player([typed, then](TInputDialog& dialog) {
+            QTest::keyClicks(&fieldOf(dialog), QString::fromUtf8(typed));
+            then(dialog);
+        });
+    };
+    const auto key = [](Qt::Key k) { return [k](TInputDialog& dialog) { press(dialog, k); }; };
+    const auto clickButton = [](const char* name) {
+        return [name](TInputDialog& dialog) { QTest::mouseClick(&buttonOf(dialog, name), Qt::LeftButton); };
+    };
+
+    QTest::newRow("OK keeps the default") << Player(clickButton("InputBoxOk")) << "100";
+    QTest::newRow("Enter keeps the default") << Player(key(Qt::Key_Return)) << "100";
+    QTest::newRow("keypad Enter") << Player(key(Qt::Key_Enter)) << "100";
+    QTest::newRow("typing replaces the default") << typeThen("250", key(Qt::Key_Return)) << "250";
+    QTest::newRow("text as typed, spaces kept") << typeThen(" 12 ", clickButton("InputBoxOk")) << " 12 ";
+    QTest::newRow("emptied field") << typeThen("", [](TInputDialog& dialog) {
+        press(dialog, Qt::Key_Delete);
+        press(dialog, Qt::Key_Return);
+    }) << "";
+    QTest::newRow("Cancel gives the default") << typeThen("abc", clickButton("InputBoxCancel")) << "100";
+    QTest::newRow("Esc gives the default") << typeThen("abc", key(Qt::Key_Escape)) << "100";
+    QTest::newRow("closing gives the default") << typeThen("abc", [](TInputDialog& dialog) { dialog.close(); })
+                                               << "100";
+    QTest::newRow("Enter on a focused Cancel cancels") << typeThen("abc", [](TInputDialog& dialog) {
+        press(dialog, Qt::Key_Tab);
+        press(dialog, Qt::Key_Tab);
+        press(dialog, Qt::Key_Return);
+    }) << "100";
+    QTest::newRow("Space on a focused OK") << typeThen("7", [](TInputDialog& dialog) {
+        press(dialog, Qt::Key_Tab);
+        press(dialog, Qt::Key_Space);
+    }) << "7";
+}
+
+void StakePromptTest::answers()
+{
+    QFETCH(Player, player);
+    QFETCH(QString, answer);
+    QCOMPARE(answerPrompt(player), answer);
+}
+
+void StakePromptTest::enterWithAModifierDoesNothing()
+{
+    bool stillOpen = true;
+    const QString answer = answerPrompt([&stillOpen](TInputDialog& dialog) {
+        QTest::keyClicks(&fieldOf(dialog), QStringLiteral("42"));
+        for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+            press(dialog, Qt::Key_Return, modifier);
+            press(dialog, Qt::Key_Escape, modifier);
+            stillOpen = stillOpen && dialog.isVisible();
+        }
+        press(dialog, Qt::Key_Tab); // onto OK
+        press(dialog, Qt::Key_Return, Qt::ShiftModifier);
+        press(dialog, Qt::Key_Space, Qt::ControlModifier);
+        stillOpen = stillOpen && dialog.isVisible();
+        dialog.accept();
+    });
+    QVERIFY(stillOpen);
+    QCOMPARE(answer, QStringLiteral("42"));
+}
+
+void StakePromptTest::takesAtMost255Characters()
+{
+    const QString typed = answerPrompt([](TInputDialog& dialog) {
+        QTest::keyClicks(&fieldOf(dialog), QString(300, u'7'));
+        press(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(typed.size(), 255);
+
+    QApplication::clipboard()->setText(QString(300, u'9'));
+    const QString pasted = answerPrompt([](TInputDialog& dialog) {
+        fieldOf(dialog).paste();
+        press(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(pasted, QString(255, u'9'));
+}
+
+void StakePromptTest::isCentredAndShowsItsWholeCaption()
+{
+    answerPrompt([](TInputDialog& dialog) {
+        const QRect screen = dialog.screen()->availableGeometry();
+        const QPoint offset = dialog.frameGeometry().center() - screen.center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+        const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle());
+        QVERIFY(dialog.width() >= captionWidth + 100);
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        dialog.reject();
+    });
+}
+
+QTEST_MAIN(StakePromptTest)
+#include "tst_stake_prompt.moc"
