@@ -52,6 +52,14 @@ struct ControlSpec {
     ControlOptions options = {};
 };
 
+// What a screen reader says of a control beyond its kind and text. A label's caption is already
+// its name; a field is named for what its number means.
+struct AccessibleSpec {
+    std::string_view control;
+    std::string_view name;        // empty: the control's own text
+    std::string_view description;
+};
+
 struct FormSpec {
     std::string_view name;
     std::string_view caption;
@@ -65,4 +73,5 @@ struct FormSpec {
     int textHeight;    // the height of "0" in the window font at that resolution
     std::string_view onCreate;
     std::span<const ControlSpec> controls;
+    std::span<const AccessibleSpec> accessibility = {};
 };

@@ -78,6 +78,12 @@ TForm::TForm(const FormSpec& description) : description_(description)
         widget->installEventFilter(this);
     }
     applyTabOrder();
+    for (const AccessibleSpec& accessible : description.accessibility) {
+        QWidget* widget = FindControl<QWidget>(accessible.control);
+        if (!accessible.name.empty())
+            widget->setAccessibleName(text(accessible.name));
+        widget->setAccessibleDescription(text(accessible.description));
+    }
 
     move(description.left, description.top);
     fitClientArea();
@@ -136,18 +142,18 @@ QWidget* TForm::buildControl(const ControlSpec& spec)
     widget->setGeometry(left, top, scaled(spec.left + spec.width, scale_) - left,
                         scaled(spec.top + spec.height, scale_) - top);
 
-    const FontSpec& fontSpec = spec.font ? *spec.font : *description_.font;
-    if (spec.font)
-        widget->setFont(fontFor(fontSpec, scale_));
-    paint(*widget, spec.kind, spec.color, fontSpec.color);
-
-    // Settings that follow the font (fitted labels, bordered edits) apply once the font is set.
+    // The sizing settings come before the font: a fitted label or a bordered edit then takes
+    // its size from its own font, and the others keep their stored size.
     if (auto* label = dynamic_cast<TLabel*>(widget))
         label->SetAutoSize(options.autoSize);
     if (auto* edit = dynamic_cast<TEdit*>(widget)) {
         edit->SetBorderStyle(options.border);
         edit->SetAutoSize(options.autoSize);
     }
+    const FontSpec& fontSpec = spec.font ? *spec.font : *description_.font;
+    if (spec.font)
+        widget->setFont(fontFor(fontSpec, scale_));
+    paint(*widget, spec.kind, spec.color, fontSpec.color);
     if (spec.tabOrder == kNoTabStop && spec.kind != ControlKind::Label)
         widget->setFocusPolicy(Qt::NoFocus);
     widget->setCursor(options.cursor);

@@ -36,6 +36,19 @@ constexpr ControlSpec kControls[] = {
     {Button, "Button2",  216, 312,   75,   25, clBtnFace, nullptr,        "Выход",                  7,           "Button2Click"},
 };
 
+constexpr AccessibleSpec kAccessibility[] = {
+//   control     name                                   description
+    {"Button1", "Кинуть монету",                       "Бросок стоит одну монету"},
+    {"Edit1",   "Число броска",                        "Выигрыш, когда число равно одной из комбинаций таблицы"},
+    {"Edit2",   "Чистый проигрыш",                     ""},
+    {"Edit3",   "Ваши монеты",                         "Монеты по 5 руб."},
+    {"Label1",  "",                                    "Сообщение о броске"},
+    {"Panel1",  "Таблица выплат",                      ""},
+    {"Memo1",   "Таблица выплат: комбинации",          ""},
+    {"Memo2",   "Таблица выплат: выигрыш в монетах",   ""},
+    {"Button2", "Выход",                               "Закрыть игру"},
+};
+
 constexpr FormSpec kChis{
     .name = "chis",
     .caption = "Tolmi v1.0",
@@ -52,6 +65,7 @@ constexpr FormSpec kChis{
     .textHeight = 13,
     .onCreate = "FormCreate",
     .controls = kControls,
+    .accessibility = kAccessibility,
 };
 
 } // namespace

@@ -1,0 +1,71 @@
+// A window laid out for one text height comes up scaled where the window font measures another.
+
+#include "platform/font_substitutes.h"
+#include "platform/tapplication.h"
+#include "platform/tbutton.h"
+#include "platform/tlabel.h"
+
+#include <QFontMetrics>
+#include <QTest>
+
+namespace {
+
+constexpr FontSpec kSmall{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
+constexpr FontSpec kOwn{"MS Sans Serif", 20, true, kCharsetDefault, clBlack};
+
+constexpr ControlSpec kControls[] = {
+    {ControlKind::Label, "Ground", 0, 0, 200, 100, clTeal, nullptr, "", kNoTabStop, "", {.autoSize = false}},
+    {ControlKind::Button, "Press", 10, 15, 101, 21, clBtnFace, &kOwn, "OK", 0, ""},
+};
+
+// The same layout, claimed to be made where "0" measured `textHeight` pixels.
+FormSpec layoutFor(int textHeight)
+{
+    return FormSpec{.name = "Scaled", .caption = "", .left = 0, .top = 0, .width = 208, .height = 134,
+                    .designWidth = 200, .designHeight = 100, .autoSize = true, .color = clBtnFace, .font = &kSmall,
+                    .pixelsPerInch = 96, .textHeight = textHeight, .onCreate = "", .controls = kControls};
+}
+
+} // namespace
+
+class FormScalingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { application_ = std::make_unique<TApplication>("/x/tolmi"); }
+    void cleanupTestCase() { application_.reset(); }
+    void keepsTheLayoutWhereTheTextHeightMatches();
+    void scalesPlacesSizesAndFontsByTheMeasuredRatio();
+
+private:
+    std::unique_ptr<TApplication> application_;
+};
+
+void FormScalingTest::keepsTheLayoutWhereTheTextHeightMatches()
+{
+    const int measured = QFontMetrics(fontFor(kSmall)).height();
+    const FormSpec spec = layoutFor(measured);
+    TForm form(spec);
+    QCOMPARE(form.ScaleRatio(), 1.0);
+    QCOMPARE(form.size(), QSize(200, 100));
+    QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
+    QCOMPARE(form.FindControl<TButton>("Press")->font().pixelSize(), 20);
+}
+
+void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
+{
+    // Claim the layout was made for a text height of half the measured one: everything doubles,
+    // each edge rounded on its own.
+    const int measured = QFontMetrics(fontFor(kSmall)).height();
+    const FormSpec spec = layoutFor(measured * 2);
+    TForm form(spec);
+    QCOMPARE(form.ScaleRatio(), 0.5);
+    auto* press = form.FindControl<TButton>("Press");
+    // left 10 -> 5, top 15 -> 8 (7.5 rounds up), right 111 -> 56 (55.5), bottom 36 -> 18.
+    QCOMPARE(press->geometry(), QRect(QPoint(5, 8), QPoint(55, 17)));
+    QCOMPARE(press->font().pixelSize(), 10);
+    QCOMPARE(form.size(), QSize(100, 50));
+}
+
+QTEST_MAIN(FormScalingTest)
+#include "tst_form_scaling.moc"

@@ -1,0 +1,368 @@
+// The window as its description draws it: every control where, how big, in which colours and
+// fonts, in which order; the fixed client area; and what the pixels show.
+
+#include "game_window.h"
+#include "core/pay_table.h"
+#include "platform/font_substitutes.h"
+#include "support/scripted_source.h"
+#include "window/Unit1_form.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The palette roles that each kind paints its ground and its ink with.
+QPalette::ColorRole groundRole(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+        return QPalette::Base;
+    case ControlKind::Button:
+        return QPalette::Button;
+    default:
+        return QPalette::Window;
+    }
+}
+
+QPalette::ColorRole inkRole(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+        return QPalette::Text;
+    case ControlKind::Button:
+        return QPalette::ButtonText;
+    default:
+        return QPalette::WindowText;
+    }
+}
+
+QString controlText(QWidget* widget)
+{
+    if (auto* label = dynamic_cast<TLabel*>(widget))
+        return label->Caption();
+    if (auto* edit = dynamic_cast<TEdit*>(widget))
+        return edit->Text();
+    if (auto* memo = dynamic_cast<TMemo*>(widget))
+        return memo->toPlainText();
+    if (auto* panel = dynamic_cast<TPanel*>(widget))
+        return panel->Caption();
+    if (auto* button = dynamic_cast<TButton*>(widget))
+        return button->Caption();
+    return {};
+}
+
+bool kindMatches(QWidget* widget, ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Label:
+        return dynamic_cast<TLabel*>(widget) != nullptr;
+    case ControlKind::Edit:
+        return dynamic_cast<TEdit*>(widget) != nullptr;
+    case ControlKind::Memo:
+        return dynamic_cast<TMemo*>(widget) != nullptr;
+    case ControlKind::Panel:
+        return dynamic_cast<TPanel*>(widget) != nullptr;
+    case ControlKind::Button:
+        return dynamic_cast<TButton*>(widget) != nullptr;
+    }
+    return false;
+}
+
+// Counts the pixels of `image` inside `area` that are exactly `colour`.
+int pixelsOf(const QImage& image, const QRect& area, QColor colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+const QColor kTeal(0, 128, 128), kOlive(128, 128, 0), kRed(255, 0, 0), kPurple(128, 0, 128), kNavy(0, 0, 128);
+
+} // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void standInFontsAreInstalled();
+    void everyControlIsBuiltAsDescribed();
+    void fittedSizesFollowTheFonts();
+    void stackingFollowsTheDescription();
+    void clientAreaStaysFixed();
+    void pixelsShowTheGroundInksAndBox();
+    void panelCaptionNeverShows();
+    void messageLineTakesTheSizeOfEachMessage();
+    void printedPayTableIsTheGamesPayTable();
+    void memosCanBeEditedWithoutTouchingTheGame();
+    void tabOrderAndFocus();
+    void escAndEnterOutsideButtonsDoNothing();
+};
+
+void WindowLayoutTest::standInFontsAreInstalled()
+{
+    // Without these faces the window still comes up, in fontconfig's nearest face, but its
+    // fitted sizes change: say which package is missing.
+    for (const FontSubstitute& substitute : kFontSubstitutes) {
+        const QString family = familyFor(substitute.named);
+        QFont font(family);
+        font.setPixelSize(19);
+        font.setBold(true);
+        // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ.
+        const QString got = QFontInfo(font).family();
+        QVERIFY2(got == family, qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
+                                               .arg(family, text(substitute.named), got, text(substitute.debianPackage))));
+    }
+}
+
+void WindowLayoutTest::everyControlIsBuiltAsDescribed()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const FormSpec& form = chisDescription();
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tolmi v1.0"));
+    QCOMPARE(window.ScaleRatio(), 1.0);
+    QCOMPARE(QFontMetrics(window.font()).height(), form.textHeight);
+    QCOMPARE(window.pos(), QPoint(form.left, form.top));
+
+    const QStringList changedByOpening{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3")};
+    for (const ControlSpec& spec : form.controls) {
+        const QString name = text(spec.name);
+        auto* widget = window.findChild<QWidget*>(name);
+        QVERIFY2(widget != nullptr, qPrintable(name));
+        QVERIFY2(widget->parentWidget() == &window, qPrintable(name));
+        QVERIFY2(kindMatches(widget, spec.kind), qPrintable(name));
+        QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
+        QCOMPARE(widget->isVisibleTo(&window), spec.options.visible);
+
+        const FontSpec& font = spec.font ? *spec.font : *form.font;
+        QCOMPARE(widget->font().pixelSize(), font.pixels);
+        QCOMPARE(widget->font().bold(), font.bold);
+        QCOMPARE(widget->palette().color(QPalette::Active, groundRole(spec.kind)), spec.color.resolve(widget->palette()));
+        QCOMPARE(widget->palette().color(QPalette::Active, inkRole(spec.kind)), font.color.resolve(widget->palette()));
+
+        if (!changedByOpening.contains(name))
+            QCOMPARE(controlText(widget), text(spec.text));
+        const bool fitsItself = (spec.kind == ControlKind::Label && spec.options.autoSize) ||
+                                (spec.kind == ControlKind::Edit && spec.options.border == BorderStyle::Single);
+        if (!fitsItself)
+            QCOMPARE(widget->size(), QSize(spec.width, spec.height));
+        QCOMPARE(widget->focusPolicy() != Qt::NoFocus, spec.tabOrder != kNoTabStop && spec.kind != ControlKind::Label);
+    }
+    QCOMPARE(window.Edit3->cursor().shape(), Qt::ForbiddenCursor);
+    QVERIFY(window.Edit1->isReadOnly());
+    QVERIFY(window.Edit3->isReadOnly());
+    QVERIFY(!window.Edit3->hasFrame());
+    QVERIFY(window.Edit1->hasFrame());
+    QVERIFY(!window.Memo1->isReadOnly());
+    QVERIFY(!window.Button1->isDefault() && !window.Button1->autoDefault());
+}
+
+void WindowLayoutTest::fittedSizesFollowTheFonts()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    for (TLabel* label : {window.Label1, window.Label2, window.Label4}) {
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->size(), QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
+    }
+    QCOMPARE(window.Label3->size(), QSize(305, 345));
+    for (TEdit* edit : {window.Edit1, window.Edit2})
+        QCOMPARE(edit->height(), QFontMetrics(edit->font()).height() + 8);
+    // With the stand-in faces the number display is 54 high (the designed 52 was for the
+    // original face) and the navigation field keeps its 21.
+    QCOMPARE(window.Edit2->height(), 21);
+    QCOMPARE(window.Edit3->size(), QSize(33, 41));
+}
+
+void WindowLayoutTest::stackingFollowsTheDescription()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    QStringList order;
+    for (QObject* child : window.children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->objectName().isEmpty())
+            order << widget->objectName();
+    }
+    QStringList described;
+    for (const ControlSpec& spec : chisDescription().controls)
+        described << text(spec.name);
+    // Qt stacks children in the order of its child list: later ones lie above.
+    QCOMPARE(order, described);
+    const auto topmostAt = [&window](int x, int y) {
+        QWidget* child = window.childAt(x, y);
+        while (child != nullptr && child->parentWidget() != &window)
+            child = child->parentWidget();
+        return child;
+    };
+    QCOMPARE(topmostAt(245, 100), window.Memo2); // Memo2 over the right 6 pixels of Memo1
+    QCOMPARE(topmostAt(242, 100), window.Memo1);
+    QCOMPARE(topmostAt(100, 192), window.Edit3); // Edit3's last row over Label1's first
+    QCOMPARE(topmostAt(248, 108), window.Memo2); // the memos over the panel's caption
+}
+
+void WindowLayoutTest::clientAreaStaysFixed()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    QCOMPARE(window.size(), QSize(305, 345));
+    window.resize(600, 500);
+    window.showMaximized();
+    QTest::qWait(20);
+    QCOMPARE(window.size(), QSize(305, 345));
+    QCOMPARE(window.Edit3->geometry(), QRect(88, 152, 33, 41));
+    QCOMPARE(window.Button2->geometry(), QRect(216, 312, 75, 25));
+}
+
+void WindowLayoutTest::pixelsShowTheGroundInksAndBox()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.size(), QSize(305, 345));
+
+    for (const QPoint point : {QPoint(2, 2), QPoint(20, 300), QPoint(180, 250), QPoint(302, 342), QPoint(150, 120)})
+        QCOMPARE(image.pixelColor(point), kTeal);
+    QVERIFY(pixelsOf(image, window.Edit1->geometry(), kRed) > 50);
+    QVERIFY(pixelsOf(image, window.Edit3->geometry(), kPurple) > 30);
+    QVERIFY(pixelsOf(image, window.Memo1->geometry(), kNavy) > 100);
+    QVERIFY(pixelsOf(image, window.Memo2->geometry(), kNavy) > 100);
+    QVERIFY(pixelsOf(image, window.Label2->geometry(), Qt::white) > 30);
+    // Black text, antialiased: count the dark pixels.
+    int dark = 0;
+    const QRect message = window.Label1->geometry().adjusted(0, 1, 0, 0); // below Edit3's last row
+    for (int y = message.top(); y <= message.bottom(); ++y)
+        for (int x = message.left(); x <= message.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
+    QVERIFY(dark > 20);
+    // The ring of the pay table box: sunken edge, raised bevel, then olive around the memos.
+    const QRect panel = window.Panel1->geometry();
+    QCOMPARE(image.pixelColor(panel.left() + 4, panel.top() + 4), kOlive);
+    QCOMPARE(image.pixelColor(panel.right() - 4, panel.bottom() - 4), kOlive);
+    QVERIFY(image.pixelColor(panel.left(), panel.center().y()) != kOlive);
+    QVERIFY(image.pixelColor(panel.left() + 2, panel.center().y()) != kOlive);
+    QVERIFY(pixelsOf(image, window.Memo1->geometry().adjusted(0, 0, 0, 0), kOlive) > 1000);
+}
+
+void WindowLayoutTest::panelCaptionNeverShows()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const QImage withCaption = window.grab().toImage();
+    window.Panel1->SetCaption(QString());
+    const QImage withoutCaption = window.grab().toImage();
+    QCOMPARE(withCaption, withoutCaption);
+}
+
+void WindowLayoutTest::messageLineTakesTheSizeOfEachMessage()
+{
+    ScriptedSource script;
+    script.thenThrow(digit::k888, 0, 24).thenThrow(digit::k333, 3, 63);
+    GameWindow game(QStringLiteral("100"), std::make_unique<ScriptedSource>(script));
+    Tchis& window = game.window();
+    const QFontMetrics metrics(window.Label1->font());
+
+    QStringList seen;
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QCOMPARE(window.Label1->width(), metrics.horizontalAdvance(window.Label1->Caption()));
+        QCOMPARE(window.Label1->pos(), QPoint(48, 192));
+        seen << window.Label1->Caption();
+    }
+    QCOMPARE(seen, QStringList({QStringLiteral("Ты выйграл 40 монет!"), QStringLiteral("Ты ничего не выйграл!")}));
+    QCOMPARE(window.size(), QSize(305, 345));
+}
+
+void WindowLayoutTest::printedPayTableIsTheGamesPayTable()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    QStringList triples, multipliers;
+    for (const tolmi::PayRow& row : tolmi::kPayTable) {
+        triples << QString::number(row.triple);
+        multipliers << QStringLiteral("x %1").arg(row.coinsWon);
+    }
+    QCOMPARE(window.Memo1->Lines(), triples);
+    QCOMPARE(window.Memo2->Lines(), multipliers);
+}
+
+void WindowLayoutTest::memosCanBeEditedWithoutTouchingTheGame()
+{
+    ScriptedSource script;
+    script.thenThrow(digit::k777, 0, 24);
+    GameWindow game(QStringLiteral("100"), std::make_unique<ScriptedSource>(script));
+    Tchis& window = game.window();
+
+    window.Memo2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.Memo2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.Memo2, Qt::Key_Delete);
+    QCOMPARE(window.Memo2->toPlainText(), QString());
+    QTest::keyClicks(window.Memo1, QStringLiteral("x 1000"));
+    QTest::keyClick(window.Memo1, Qt::Key_Return);
+    QVERIFY(window.Memo1->toPlainText().contains(u'\n'));
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(window.Memo1, Qt::Key_Down);
+
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QCOMPARE(window.Label1->Caption(), QStringLiteral("Ты выйграл 30 монет!"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("49"));
+    QCOMPARE(window.size(), QSize(305, 345));
+    QCOMPARE(window.Memo1->size(), QSize(41, 185));
+}
+
+void WindowLayoutTest::tabOrderAndFocus()
+{
+    ScriptedSource script;
+    script.thenThrow(digit::k333, 1, 14);
+    GameWindow game(QStringLiteral("5"), std::make_unique<ScriptedSource>(script));
+    Tchis& window = game.window();
+    QCOMPARE(QApplication::focusWidget(), window.Button1);
+
+    const QList<QWidget*> chain{window.Edit1, window.Edit3, window.Memo2, window.Memo1, window.Button2, window.Button1};
+    for (QWidget* next : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), window.Button2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Entering a field by the keyboard selects its text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(window.Edit1->selectedText(), QStringLiteral("777"));
+
+    // The last coin lost: the disabled throw button drops out of the chain.
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QVERIFY(!window.Button1->isEnabled());
+    window.Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.Button2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.Edit1);
+}
+
+void WindowLayoutTest::escAndEnterOutsideButtonsDoNothing()
+{
+    GameWindow game(QStringLiteral("100"), std::make_unique<ScriptedSource>());
+    Tchis& window = game.window();
+    for (QWidget* field : {static_cast<QWidget*>(window.Edit1), static_cast<QWidget*>(window.Edit3)}) {
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+    QTest::keyClick(&window, Qt::Key_Escape);
+    // The scripted source has no words: a throw would have failed the test.
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
+    QVERIFY(window.isVisible());
+    QVERIFY(!Application->Terminated());
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "tst_window_layout.moc"
