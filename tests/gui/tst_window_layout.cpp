@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void memosCanBeEditedWithoutTouchingTheGame();
     void tabOrderAndFocus();
     void escAndEnterOutsideButtonsDoNothing();
+    void desktopPaletteChangesNoColour();
+    void deviceScaleKeepsTheLayout();
 };
 
 void WindowLayoutTest::standInFontsAreInstalled()
@@ -362,6 +365,45 @@ void WindowLayoutTest::escAndEnterOutsideButtonsDoNothing()
     QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
     QVERIFY(window.isVisible());
     QVERIFY(!Application->Terminated());
+}
+
+void WindowLayoutTest::desktopPaletteChangesNoColour()
+{
+    // A dark desktop theme hands Qt a palette like this one before the game starts.
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(20, 20, 30));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const QPalette classic = QApplication::style()->standardPalette();
+    QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.pixelColor(10, 300), kTeal);
+    QCOMPARE(image.pixelColor(window.Edit1->geometry().topLeft() + QPoint(4, 4)), classic.color(QPalette::Base));
+    QCOMPARE(image.pixelColor(window.Button1->geometry().topLeft() + QPoint(4, 4)), classic.color(QPalette::Button));
+    QCOMPARE(window.Button1->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    QVERIFY(pixelsOf(image, window.Edit1->geometry(), kRed) > 50);
+}
+
+void WindowLayoutTest::deviceScaleKeepsTheLayout()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const qreal ratio = window.devicePixelRatioF();
+    if (ratio == 1.0)
+        QSKIP("needs a scaled screen: this function runs again under QT_SCALE_FACTOR=2");
+    // The layout stays in logical pixels; the screen draws it with more device pixels.
+    QCOMPARE(window.size(), QSize(305, 345));
+    QCOMPARE(window.Edit3->geometry(), QRect(88, 152, 33, 41));
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.size(), QSize(qRound(305 * ratio), qRound(345 * ratio)));
+    QCOMPARE(image.pixelColor(qRound(10 * ratio), qRound(300 * ratio)), kTeal);
+    const QRect display(window.Edit1->pos() * ratio, window.Edit1->size() * ratio);
+    QVERIFY(pixelsOf(image, display, kRed) > 200);
 }
 
 QTEST_MAIN(WindowLayoutTest)
