@@ -1,0 +1,36 @@
+// The window's icon reaches the program through the linked resource library, and Qt's ICO
+// reader turns its colours and mask into an image with transparent corners.
+
+#include "window_icon.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QTest>
+
+class WindowIconResourceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAsA32PixelImageWithItsMask()
+    {
+        const QImage image(QString::fromLatin1(tolmi::kWindowIconResource));
+        QVERIFY2(!image.isNull(), "the resource is missing or Qt cannot read the .ico");
+        QCOMPARE(image.size(), QSize(32, 32));
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(31, 31)), 0);
+        QCOMPARE(qAlpha(image.pixel(16, 16)), 255);
+        // The face of the coin is the palette's yellow.
+        QCOMPARE(image.pixelColor(20, 8), QColor(0xFF, 0xFF, 0x00));
+    }
+
+    void makesAWindowIcon()
+    {
+        const QIcon icon(QString::fromLatin1(tolmi::kWindowIconResource));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    }
+};
+
+QTEST_MAIN(WindowIconResourceTest)
+#include "window_icon_resource_test.moc"
