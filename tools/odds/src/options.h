@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command line of tolmi-odds.
+namespace tolmi::odds {
+
+inline constexpr std::size_t kMostEndlessThrows = 3000; // the grid of such a game grows as its square
+
+struct Options {
+    std::vector<std::int32_t> stakes;      // roubles; 100 when none is given
+    std::vector<std::size_t> returnThrows; // 10, 100 and 1000 when none is given
+    bool simulate = false;
+    std::uint64_t games = 1'000'000;
+    std::uint32_t seed = 1;
+    unsigned threads = 0; // 0: one per core
+    std::string svgPath;  // empty: no chart
+    std::size_t endlessThrows = 1000;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    std::optional<Options> options; // empty when the command line is wrong
+    std::string error;              // what is wrong with it
+};
+
+// Stakes are read by the game's own integer text conversion, so they mean what the same text
+// typed into the stake prompt would: "100", "+100", "$64" and "0x64" all give 100 roubles.
+ParsedOptions parseOptions(const std::vector<std::string_view>& arguments);
+
+std::string usageText(std::string_view program);
+
+} // namespace tolmi::odds

@@ -1,0 +1,232 @@
+#include "report.h"
+
+#include "throw_outcomes.h"
+
+#include "core/pay_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+
+namespace tolmi::odds {
+namespace {
+
+std::string format(const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string fixed(double value, int digits = 9)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string scientific(double value) { return format("%.2e", value); }
+
+std::string fraction(const WinChance& chance)
+{
+    const std::int64_t divisor = std::gcd(chance.winningPairs, chance.allPairs);
+    if (chance.winningPairs == 0)
+        return "0";
+    return std::to_string(chance.winningPairs / divisor) + "/" + std::to_string(chance.allPairs / divisor);
+}
+
+void row(std::ostream& out, const std::string& name, const std::string& value)
+{
+    out << "  " << name << std::string(name.size() < 46 ? 46 - name.size() : 1, ' ') << value << '\n';
+}
+
+// The widest offset that can still win: the highest triple less the lowest.
+std::int32_t widestWinningOffset()
+{
+    const auto [lowest, highest] = std::minmax_element(kTripleForDigit.begin(), kTripleForDigit.end());
+    return *highest - *lowest;
+}
+
+// Widths of one sign in bands of equal count of winning pairs. Past the widest winning offset
+// nothing changes any more, so the last band is open-ended.
+void printBands(std::ostream& out, std::int32_t step)
+{
+    const std::int32_t last = step * (widestWinningOffset() + 1);
+    const std::string w = step > 0 ? "w" : "|w|";
+    const auto print = [&](std::int32_t from, std::int32_t to, bool open) {
+        const WinChance chance = winChanceAtWidth(from);
+        std::string widths = "w = " + std::to_string(from);
+        if (open)
+            widths += step > 0 ? " and above" : " and below";
+        else if (to != from)
+            widths += " to " + std::to_string(to);
+        std::string text = "never wins";
+        if (chance.winningPairs > 0) {
+            text = std::to_string(chance.winningPairs) + "/(" + std::to_string(chance.allPairs / std::abs(from)) + w
+                + ") = " + format("%.6g", chance.value());
+            if (!open && to != from)
+                text += " .. " + format("%.6g", winChanceAtWidth(to).value());
+        }
+        row(out, widths, text);
+    };
+    std::int32_t bandStart = step;
+    std::int64_t bandPairs = winChanceAtWidth(step).winningPairs;
+    for (std::int32_t width = step + step; width != last + step; width += step) {
+        const std::int64_t pairs = winChanceAtWidth(width).winningPairs;
+        if (pairs != bandPairs) {
+            print(bandStart, width - step, false);
+            bandStart = width;
+            bandPairs = pairs;
+        }
+    }
+    print(bandStart, last, true);
+}
+
+} // namespace
+
+void printWinChances(std::ostream& out, const ExactFigures& figures)
+{
+    out << "Chance of a win at each offset width w (the width of the offset draw: Spread after the\n"
+           "throw's decrement by one). A throw wins when Triple + Offset equals a triple, so crossing\n"
+           "wins (Offset 111, 222, ... landing on a higher triple) count; of the 9 digits times |w|\n"
+           "offsets, the pairs that win:\n";
+    const WinChance atZero = winChanceAtWidth(0);
+    row(out, "w = 0",
+        std::to_string(atZero.winningPairs) + "/" + std::to_string(atZero.allPairs)
+            + " (the offset is 0: every throw wins by its own triple)");
+    printBands(out, 1);
+    out << "  negative widths (a game opened with no coins; the offset is one of w .. -1):\n";
+    printBands(out, -1);
+    out << "  at the widths the cross-check plays:\n";
+    double furthest = 0;
+    for (const auto& [width, chance] : figures.winAtWidth) {
+        row(out, "w = " + std::to_string(width), fraction(chance) + " = " + fixed(chance.value(), 12));
+        furthest = std::max(furthest, std::abs(builtWinChanceAtWidth(width) - chance.value()));
+    }
+    out << "  These are the rules' chances (each digit 1 in 9, each offset 1 in |w|). The game as built\n"
+           "  draws (x * n) >> 32 from 32-bit words, so each outcome gets 2^32 / n words give or take\n"
+           "  one; at the widths above its chance of a win differs from the rules' by at most "
+        << scientific(furthest) << ",\n  far below what a simulation can see.\n\n";
+}
+
+void printLongRun(std::ostream& out, const LongRun& run)
+{
+    out << "Long run of a game that never runs out of coins (Spread alone is a Markov chain; its\n"
+           "stationary distribution is solved exactly by balancing the flow across each cut):\n";
+    row(out, "hit frequency",
+        fixed(run.hitFrequency) + "  (one throw in " + format("%.2f", 1 / run.hitFrequency) + ")");
+    row(out, "return to player",
+        fixed(run.returnToPlayer) + "  (" + format("%.2f", 100 * run.returnToPlayer)
+            + " coins back for every 100 played)");
+    row(out, "mean Spread at the start of a throw", fixed(run.meanSpread, 6));
+    out << "  distribution of Spread at the start of a throw (share of all throws; every loop of the\n"
+           "  chain takes a multiple of 5 throws, so this is a long-run share, not a limit):\n";
+    double shown = 0;
+    for (std::int32_t from = run.lowestSpread; from <= run.spreadCap; from = (from / 10 + 1) * 10) {
+        const std::int32_t to = std::min(run.spreadCap, (from / 10 + 1) * 10 - 1);
+        double chance = 0;
+        for (std::int32_t s = from; s <= to; ++s)
+            chance += run.chanceAt(s);
+        shown += chance;
+        const auto bar = static_cast<std::size_t>(chance * 200 + 0.5);
+        out << "    " << format("%4.0f", from) << " to " << format("%-4.0f", to) << "  " << format("%.3e", chance)
+            << "  " << std::string(bar, '#') << '\n';
+        if (1 - shown < 1e-7) {
+            out << "    above " << to << ": " << scientific(std::max(0.0, 1 - shown)) << '\n';
+            break;
+        }
+    }
+    out << "  truncation: Spread " << run.lowestSpread << " to " << run.spreadCap
+        << " worked out; the distribution above the cap holds at most " << scientific(run.massAboveCap) << "\n\n";
+}
+
+void printSession(std::ostream& out, const ExactFigures& figures)
+{
+    const Session& s = figures.session;
+    out << "Stake " << s.stake << " roubles: " << s.startCoins << " coins, starting Spread " << s.startSpread << ".\n";
+    if (s.canEnd) {
+        row(out, "expected throws until the coins run out", fixed(s.expectedThrows, 6));
+        row(out, "median throws until the coins run out", std::to_string(s.medianThrows));
+        row(out, "90% of games are over within", std::to_string(s.throws90) + " throws");
+        row(out, "chance of ever doubling (" + std::to_string(2 * s.startCoins) + " coins or more)",
+            fixed(s.doublingChance));
+    } else {
+        const std::size_t n = s.steps.size();
+        out << "  This stake opens a game of its own kind. It gives " << s.startCoins
+            << " coins, so the opening sets no Spread,\n"
+               "  yet the throw button stays enabled. Each throw lowers Spread by one, so offsets are\n"
+               "  drawn over negative widths (w .. -1) and a throw can win only by an offset of -111,\n"
+               "  -222, ... once |w| reaches 111. Each throw costs a coin, so the count falls below 0\n"
+               "  at once. The button is disabled only by a throw that leaves exactly 0 coins, and none\n"
+               "  ever does: Coins never exceeds Spread (no win pays more coins than it adds to Spread)\n"
+               "  and Spread stays below 0. The exact chance of the game ending within "
+            << n << " throws is " << (s.endedWithin == 0 ? std::string("exactly 0") : fixed(s.endedWithin))
+            << ".\n  So the coins ran out before the first throw and the game never stops: the throws\n"
+               "  until the coins run out, their median and 90th percentile are infinite, and doubling\n"
+               "  a start of "
+            << s.startCoins
+            << " coins has no meaning (the count never again reaches the start).\n"
+               "  Figures per throw for a player who keeps pressing:\n";
+        row(out, "mean coins after " + std::to_string(n) + " throws", fixed(s.steps.back().meanCoins, 6));
+        row(out, "10% / 50% / 90% of games hold at most",
+            std::to_string(s.steps.back().coinsLow) + " / " + std::to_string(s.steps.back().coinsMedian) + " / "
+                + std::to_string(s.steps.back().coinsHigh) + " coins");
+        out << "  The long run above is that of games opened with coins. This one has none: Spread\n"
+               "  falls without bound, the chance of a win falls like 1/|w|, and the hit frequency and\n"
+               "  the return to player per throw tend to 0.\n";
+    }
+    for (const std::size_t n : figures.returnThrows) {
+        const bool beyond = n > s.steps.size();
+        row(out, "return to player over the first " + std::to_string(n) + " throws",
+            beyond && !s.canEnd ? "not worked out (past --endless-throws)" : fixed(s.returnOverFirst(n)));
+    }
+    if (s.canEnd) {
+        row(out, "return to player over the whole game",
+            fixed(s.returnOverGame()) + "  (= 1 - " + std::to_string(s.startCoins) + " / expected throws)");
+    }
+    out << "  truncation: Spread " << s.spreadLow << " to " << s.spreadHigh << ", Coins " << s.coinsLow << " to "
+        << s.coinsHigh << " carried over " << s.steps.size() << " throws;\n"
+        << "  left out by the caps " << scientific(s.leftOut);
+    if (s.canEnd)
+        out << ", still playing after the last throw carried " << scientific(s.stillPlaying);
+    out << "; in all " << scientific(leftOutMass(figures))
+        << (leftOutMass(figures) < kLeftOutLimit ? " (under 1e-9)" : " (NOT under 1e-9)") << '\n';
+    out << "  exact analysis: " << format("%.3f", figures.seconds) << " s\n\n";
+}
+
+double leftOutMass(const ExactFigures& figures)
+{
+    const Session& s = figures.session;
+    return figures.longRun.massAboveCap + s.leftOut + (s.canEnd ? s.stillPlaying : 0.0);
+}
+
+void printComparisons(std::ostream& out, const std::vector<Comparison>& rows, const SimulationPlan& plan,
+    const SimulationResult& result, double seconds)
+{
+    out << "Monte Carlo cross-check, stake " << plan.stake << ": " << plan.games << " games";
+    if (plan.longRunThrows > 0)
+        out << ", " << plan.longRunThrows << " long-run throws";
+    if (!plan.widths.empty())
+        out << ", " << plan.throwsPerWidth << " throws per width";
+    out << "; seed " << plan.seed << ", " << result.threadsUsed << " threads, " << format("%.2f", seconds) << " s ("
+        << format("%.3g", static_cast<double>(result.throwsPlayed) / seconds) << " throws/s).\n"
+        << "  Intervals: +-4 standard errors around the simulated figure; quantiles between the order\n"
+           "  statistics 4 standard errors either side.\n";
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "  %-40s %16s %16s  %-35s %s\n", "figure", "exact", "simulated", "interval", "agrees");
+    out << line;
+    for (const Comparison& c : rows) {
+        const std::string interval = "[" + format("%.9g", c.low) + ", " + format("%.9g", c.high) + "]";
+        std::snprintf(line, sizeof line, "  %-40s %16.9g %16.9g  %-35s %s\n", c.figure.c_str(), c.exact, c.simulated,
+            interval.c_str(), c.agrees() ? "yes" : "NO");
+        out << line;
+    }
+    const auto disagreeing = std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.agrees(); });
+    out << "  " << (disagreeing == 0 ? "all figures agree" : std::to_string(disagreeing) + " figure(s) DISAGREE")
+        << "\n\n";
+}
+
+} // namespace tolmi::odds
