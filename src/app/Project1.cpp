@@ -5,12 +5,14 @@
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
     // 1. The platform initialises: the window system, the application object and its title.
     //    The program reads no command line of its own; Qt sees argv as it does for every program.
     const auto windowSystem = StartWindowSystem(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOLMI_APP_ID));
     TApplication application(QCoreApplication::applicationFilePath().toStdString());
 
     // 2. The window's module initialises: the random source is seeded from the time of day.

@@ -72,6 +72,7 @@ struct FormSpec {
     int pixelsPerInch; // the resolution the layout was made for
     int textHeight;    // the height of "0" in the window font at that resolution
     std::string_view onCreate;
+    std::string_view icon = {}; // a Qt resource path, or empty
     std::span<const ControlSpec> controls;
     std::span<const AccessibleSpec> accessibility = {};
 };

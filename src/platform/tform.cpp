@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include <algorithm>
@@ -58,6 +59,8 @@ TForm::TForm(const FormSpec& description) : description_(description)
 {
     setObjectName(text(description.name));
     setWindowTitle(text(description.caption));
+    if (!description.icon.empty())
+        setWindowIcon(QIcon(text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;

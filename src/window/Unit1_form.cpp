@@ -1,5 +1,7 @@
 #include "Unit1_form.h"
 
+#include "window_icon.h"
+
 namespace {
 
 //                                  face                 px  bold   charset          colour
@@ -64,6 +66,7 @@ constexpr FormSpec kChis{
     .pixelsPerInch = 96,
     .textHeight = 13,
     .onCreate = "FormCreate",
+    .icon = tolmi::kWindowIconResource,
     .controls = kControls,
     .accessibility = kAccessibility,
 };
