@@ -1,0 +1,416 @@
+"""The end-to-end cases, in groups; each group runs in one X session of its own.
+
+A case is a function of a Context. It starts the game with ctx.launch(), plays it and fails by
+raising CaseFailure (game.check). Tables of cases stand where only the input differs.
+"""
+
+import os
+import shutil
+import subprocess
+
+from game import EXIT_BUTTON, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check, settle
+
+PAY_TABLE = {111: 1, 222: 2, 333: 5, 444: 10, 555: 15, 666: 20, 777: 30, 888: 40}
+FROZEN = "2026-01-01 12:34:56.250"
+
+
+def _close_by_exit_button(game):
+    game.click(game.main, EXIT_BUTTON, "the exit button")
+
+
+def _finish(game):
+    """Ends a game that a case is done with by its exit button, and checks the clean end."""
+    _close_by_exit_button(game)
+    game.expect_clean_exit()
+
+
+def _as_int(text, what):
+    try:
+        return int(text)
+    except ValueError:
+        raise CaseFailure("%s shows %r, not an integer" % (what, text)) from None
+
+
+# --- the stake prompt ----------------------------------------------------------------------------
+
+def _prompt_button(game, prompt, offset, name):
+    # OK and Cancel sit side by side, centred under the field, at the bottom of the dialog.
+    _, _, width, height = game.client_geometry(prompt)
+    game.click(prompt, (width // 2 + offset, height - 25), name)
+
+
+def _press_ok(game, prompt):
+    _prompt_button(game, prompt, -30, "OK")
+
+
+def _press_cancel(game, prompt):
+    _prompt_button(game, prompt, +30, "Cancel")
+
+
+def _keys(*keys):
+    return lambda game, prompt: game.key(*keys)
+
+
+def _close_box(game, prompt):
+    game.click_close_box(prompt)
+
+
+# typed text (None: leave the default), how the prompt is left, coins the window then shows
+STAKE_ANSWERS = [
+    ("OK by mouse on the default", None, _press_ok, "20"),
+    ("Enter on the default", None, _keys("Return"), "20"),
+    ("250 then OK by mouse", "250", _press_ok, "50"),
+    ("250 then Enter", "250", _keys("Return"), "50"),
+    ("250 then keypad Enter", "250", _keys("KP_Enter"), "50"),
+    ("250 then Tab to OK and space", "250", _keys("Tab", "space"), "50"),
+    ("250 then Cancel by mouse", "250", _press_cancel, "20"),
+    ("250 then Tab to Cancel and Enter", "250", _keys("Tab", "Tab", "Return"), "20"),
+    ("250 then Esc", "250", _keys("Escape"), "20"),
+    ("250 then the close box", "250", _close_box, "20"),
+    ("250 then Alt+F4", "250", _keys("alt+F4"), "20"),
+    ("5 then Enter", "5", _keys("Return"), "1"),
+]
+
+
+def _stake_case(typed, leave, coins):
+    def case(ctx):
+        game = ctx.launch()
+        prompt = game.wait_alone(PROMPT_CAPTION)
+        check(game.copy_text("key", "ctrl+c") == "100", "the prompt's field does not hold 100, all selected")
+        if typed is not None:
+            game.type(typed)  # the selected default is replaced
+        check([t for _, t in game.windows()] == [PROMPT_CAPTION], "another window came up beside the prompt")
+        leave(game, prompt)
+        game.main = game.wait_alone(MAIN_CAPTION)
+        check(game.read_roll() == "777", "the number display does not show 777 after the opening")
+        shown = game.read_coins()
+        check(shown == coins, "the coin field shows %r, expected %r" % (shown, coins))
+        _finish(game)
+    return case
+
+
+def case_modified_keys_leave_prompt_open(ctx):
+    """Enter and Esc with Shift or Ctrl held press nothing; plain Enter then presses OK."""
+    game = ctx.launch()
+    game.wait_alone(PROMPT_CAPTION)
+    game.type("250")
+    game.key("shift+Return", "ctrl+Return", "shift+Escape", "ctrl+Escape")
+    settle()
+    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "a modified Enter or Esc closed the prompt")
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_coins() == "50", "the prompt lost the typed 250")
+    _finish(game)
+
+
+STAKE_PROMPT = [("stake: " + name, _stake_case(typed, leave, coins)) for name, typed, leave, coins in STAKE_ANSWERS]
+STAKE_PROMPT.append(("stake: Enter and Esc with Shift or Ctrl do nothing", case_modified_keys_leave_prompt_open))
+
+
+# --- the failure box -----------------------------------------------------------------------------
+
+def _alert_messages(game):
+    """The messages of the failure boxes on screen, read through the accessibility bus."""
+    return [o["name"] for o in game.accessible_objects() if o["role"] == "label" and "alert" in o["ancestors"]]
+
+
+def _expect_failure_box(game, caption, message, alone):
+    # Before the main window is up the box is the only window; later it stands over it.
+    (game.wait_alone if alone else game.wait_window)(caption)
+    shown = game.wait("the failure box's message", lambda: _alert_messages(game))
+    check(shown == [message], "the failure box says %r, expected %r" % (shown, message))
+
+
+def _failed_opening_case(typed, message, program_name=None, caption=None):
+    def case(ctx):
+        program = ctx.program
+        if program_name is not None:
+            program = os.path.join(ctx.workdir, program_name)
+            shutil.copy2(ctx.program, program)
+        game = ctx.launch(program=program, accessible=True)
+        game.wait_alone(PROMPT_CAPTION)
+        game.key(*typed)
+        game.key("Return")
+        # The box comes before the main window, captioned with the application title.
+        _expect_failure_box(game, caption or "tolmi", message, alone=True)
+        game.key("Return")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        check(game.read_roll() == "777", "the number display does not show 777 after a failed opening")
+        check(game.read_coins() == "Edit3", "the coin field lost its designed text after a failed opening")
+        # A throw now fails on the coin field's text, and the window takes input again after it.
+        game.throw()
+        _expect_failure_box(game, caption or "tolmi", "'Edit3' is not a valid integer value.", alone=False)
+        game.key("Return")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        check(game.read_roll() == "777", "a failed throw changed the number display")
+        check(game.read_coins() == "Edit3", "a failed throw changed the coin field")
+        _finish(game)
+    return case
+
+
+FAILURE_BOX = [
+    ("failure: stake abc", _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.")),
+    ("failure: emptied stake", _failed_opening_case(["BackSpace"], "'' is not a valid integer value.")),
+    ("failure: the box is captioned Game for GAME.big",
+     _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", "GAME.big", "Game")),
+]
+
+
+# --- throws ------------------------------------------------------------------------------------
+
+def _read_state(game):
+    return _as_int(game.read_roll(), "the number display"), _as_int(game.read_coins(), "the coin field")
+
+
+def _check_throw(before, after, how):
+    roll, coins = after
+    check(roll >= 111, "%s: the number display shows %d, below the lowest triple" % (how, roll))
+    check(after != before, "%s: neither the number display nor the coin field changed" % how)
+    expected = before[1] - 1 + PAY_TABLE.get(roll, 0)
+    check(coins == expected, "%s: %d coins after a roll of %d from %d coins, expected %d"
+          % (how, coins, roll, before[1], expected))
+
+
+def _focus_throw_button(game):
+    # The last read left the focus in the coin field; the throw button is two steps back.
+    game.key("shift+Tab", "shift+Tab")
+
+
+def case_throws(ctx):
+    game = ctx.launch(frozen_clock=FROZEN)
+    game.open_game()
+    # The throw button has the focus when the window comes up.
+    game.key("Return")
+    state = _read_state(game)
+    _check_throw((777, 20), state, "Enter on the first focus")
+    ways = [
+        ("space", lambda: (_focus_throw_button(game), game.key("space"))),
+        ("keypad Enter", lambda: (_focus_throw_button(game), game.key("KP_Enter"))),
+        ("a mouse click", game.throw),
+        ("Enter", lambda: (_focus_throw_button(game), game.key("Return"))),
+        ("a second mouse click", game.throw),
+    ]
+    for how, throw in ways:
+        throw()
+        after = _read_state(game)
+        _check_throw(state, after, how)
+        state = after
+    _finish(game)
+
+
+def case_keys_that_do_not_throw(ctx):
+    game = ctx.launch(frozen_clock=FROZEN)
+    game.open_game()
+    game.throw()
+    state = _read_state(game)
+    presses = [
+        ("Shift+Enter on the throw button", ["shift+Tab", "shift+Tab", "shift+Return"]),
+        ("Ctrl+Enter on the throw button", ["shift+Tab", "shift+Tab", "ctrl+Return"]),
+        ("Shift+space on the throw button", ["shift+Tab", "shift+Tab", "shift+space"]),
+        ("Ctrl+space on the throw button", ["shift+Tab", "shift+Tab", "ctrl+space"]),
+        ("Enter in the number display", ["shift+Tab", "Return"]),
+        ("Enter in the coin field", ["Return", "space"]),
+        ("Esc", ["Escape"]),
+    ]
+    for what, keys in presses:
+        game.key(*keys)
+        after = _read_state(game)
+        check(after == state, "%s threw: %s became %s" % (what, state, after))
+    # The button still throws afterwards.
+    game.throw()
+    _check_throw(state, _read_state(game), "a click after the keys")
+    _finish(game)
+
+
+THROWS = [
+    ("throws: by Enter, space, keypad Enter and mouse", case_throws),
+    ("throws: keys with Shift or Ctrl, and Enter in a field, do not throw", case_keys_that_do_not_throw),
+]
+
+
+# --- determinism -------------------------------------------------------------------------------
+
+def _play_frozen(ctx, when, throws=6):
+    game = ctx.launch(frozen_clock=when)
+    game.open_game()
+    seen = []
+    for _ in range(throws):
+        game.throw()
+        seen.append(_read_state(game))
+    _finish(game)
+    return seen
+
+
+def case_same_millisecond_same_game(ctx):
+    first = _play_frozen(ctx, "2026-01-01 12:34:56.250")
+    again = _play_frozen(ctx, "2026-01-01 12:34:56.250")
+    check(again == first, "two runs at the same moment differ: %s and %s" % (first, again))
+    other_date = _play_frozen(ctx, "2031-07-15 12:34:56.250")
+    check(other_date == first, "the same millisecond of another day differs: %s and %s" % (first, other_date))
+    # The seed does follow the clock: a quarter second later the throws differ.
+    later = _play_frozen(ctx, "2026-01-01 12:34:56.500")
+    check(later != first, "a run 250 ms later threw the same: %s" % later)
+
+
+DETERMINISM = [("determinism: same millisecond of the UTC day, same throws", case_same_millisecond_same_game)]
+
+
+# --- the window's size -------------------------------------------------------------------------
+
+def _expect_client_size(game, after):
+    settle()
+    size = game.client_geometry(game.main)[2:]
+    check(size == (305, 345), "the client area is %dx%d %s, expected 305x345" % (size + (after,)))
+
+
+def case_window_size(ctx):
+    game = ctx.launch()
+    window = game.open_game()
+    x, y, _, _ = game.client_geometry(window)
+    left, _, top, _ = game.frame_extents(window)
+    check((x - left, y - top) == (369, 286), "the window's frame is at %d,%d, expected 369,286" % (x - left, y - top))
+    _expect_client_size(game, "when shown")
+    requests = [
+        ("after a resize by the program's X client request", ["xdotool", "windowsize", window, 500, 420]),
+        ("after a resize request to the window manager", ["wmctrl", "-i", "-r", hex(window), "-e", "0,-1,-1,640,480"]),
+        ("after a maximise request", ["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"]),
+        ("after a full-screen request", ["wmctrl", "-i", "-r", hex(window), "-b", "add,fullscreen"]),
+        ("after leaving full screen", ["wmctrl", "-i", "-r", hex(window), "-b", "remove,fullscreen"]),
+    ]
+    for after, argv in requests:
+        result = game._run([str(a) for a in argv])
+        check(result.returncode == 0, "%s failed: %s" % (argv[0], result.stderr.strip()))
+        game.step("request " + after)
+        _expect_client_size(game, after)
+    # The controls are still where they were: a click on the throw button throws and the fields
+    # read back from their places.
+    before = _read_state(game)
+    game.throw()
+    _check_throw(before, _read_state(game), "a click after the requests")
+    _finish(game)
+
+
+WINDOW_SIZE = [("window: client area stays 305x345", case_window_size)]
+
+
+# --- closing -----------------------------------------------------------------------------------
+
+def _close_by_exit_key(game):
+    # From the coin field, where the last read left the focus: memos, then the exit button.
+    game.key("Tab", "Tab", "Tab", "space")
+
+
+def _close_by_alt_f4(game):
+    game.key("alt+F4")
+
+
+def _close_by_window_manager(game):
+    result = game._run(["wmctrl", "-i", "-c", hex(game.main)])
+    check(result.returncode == 0, "wmctrl -c failed: " + result.stderr.strip())
+    game.step("window manager close request")
+
+
+def _close_by_close_box(game):
+    game.click_close_box(game.main)
+
+
+CLOSE_WAYS = [
+    ("the exit button", _close_by_exit_button),
+    ("the exit button by keyboard", _close_by_exit_key),
+    ("Alt+F4", _close_by_alt_f4),
+    ("the window manager's close request", _close_by_window_manager),
+    ("the close box", _close_by_close_box),
+]
+
+
+def _mid_game_case(close):
+    def case(ctx):
+        game = ctx.launch()
+        game.open_game()
+        for _ in range(3):
+            game.throw()
+        check(_as_int(game.read_coins(), "the coin field") > 0, "the game is over after three throws")
+        close(game)
+        game.expect_clean_exit()
+    return case
+
+
+def _play_until_out_of_coins(game, limit=200):
+    for _ in range(limit):
+        game.throw()
+        if game.read_coins() == "0":
+            return
+    raise CaseFailure("the coins did not run out in %d throws" % limit)
+
+
+def _throw_button_enabled(game):
+    return "enabled" in game.accessible_at(THROW_BUTTON, "push button")["states"]
+
+
+def _exit_button_focused(game):
+    return "focused" in game.accessible_at(EXIT_BUTTON, "push button")["states"]
+
+
+def _out_of_coins_case(close):
+    def case(ctx):
+        game = ctx.launch(frozen_clock=FROZEN, accessible=True)
+        game.answer_prompt("5", "Return")
+        check(game.read_coins() == "1", "a stake of 5 did not give 1 coin")
+        _play_until_out_of_coins(game)
+        game.wait("the throw button to be disabled", lambda: not _throw_button_enabled(game))
+        labels = [o["name"] for o in game.accessible_objects() if o["role"] == "label"]
+        check("У вас нет монет!" in labels, "no out-of-coins message among %r" % labels)
+        # The disabled button takes no click, and the keyboard passes it by.
+        state = (game.read_roll(), game.read_coins())
+        game.throw()
+        game.key("shift+Tab", "shift+Tab")
+        check(_exit_button_focused(game), "Shift+Tab from the number display did not skip the throw button")
+        game.key("Tab", "Return", "space")  # back past the throw button into the number display
+        check((game.read_roll(), game.read_coins()) == state, "a throw happened after the coins ran out")
+        close(game)
+        game.expect_clean_exit()
+    return case
+
+
+CLOSING_MID_GAME = [("close in the middle of a game: " + name, _mid_game_case(close)) for name, close in CLOSE_WAYS]
+CLOSING_OUT_OF_COINS = [("close after the coins ran out: " + name, _out_of_coins_case(close))
+                        for name, close in CLOSE_WAYS]
+
+
+# --- no display --------------------------------------------------------------------------------
+
+def _no_display_case(platform):
+    def case(ctx):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        if platform is not None:
+            env["QT_QPA_PLATFORM"] = platform
+        result = subprocess.run([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, errors="replace", timeout=30)
+        check(result.returncode > 0, "exit status %d, expected a failure status without a signal" % result.returncode)
+        lines = [line for line in result.stderr.splitlines() if line.strip()]
+        check(len(lines) == 1, "expected one line on stderr, got %r" % lines)
+        check("display" in lines[0].lower(), "the line does not say that no display was found: %r" % lines[0])
+        check(result.stdout == "", "unexpected output: %r" % result.stdout)
+        cores = [name for name in os.listdir(ctx.workdir) if name.startswith("core")]
+        check(not cores, "core files left: %r" % cores)
+    return case
+
+
+NO_DISPLAY = [
+    ("no display, no platform named", _no_display_case(None)),
+    ("no display, xcb named", _no_display_case("xcb")),
+]
+
+
+# name: (cases, needs an X session, needs the accessibility bus)
+GROUPS = {
+    "stake_prompt": (STAKE_PROMPT, True, False),
+    "failure_box": (FAILURE_BOX, True, True),
+    "throws": (THROWS, True, False),
+    "determinism": (DETERMINISM, True, False),
+    "window_size": (WINDOW_SIZE, True, False),
+    "closing_mid_game": (CLOSING_MID_GAME, True, False),
+    "closing_out_of_coins": (CLOSING_OUT_OF_COINS, True, True),
+    "no_display": (NO_DISPLAY, False, False),
+}
