@@ -15,8 +15,9 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def xwd_to_png(xwd):
-    """Returns PNG bytes (RGB) for the XWD image in `xwd` (bytes)."""
+def xwd_to_png(xwd, box=None):
+    """Returns PNG bytes (RGB) for the XWD image in `xwd` (bytes); `box` (x, y, width, height)
+    keeps only that part of the screen."""
     fields = struct.unpack(">%dI" % _HEADER_FIELDS, xwd[: 4 * _HEADER_FIELDS])
     header_size, _version, pixmap_format, _depth, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
@@ -28,11 +29,17 @@ def xwd_to_png(xwd):
         raise ValueError("unsupported XWD colour masks")
     pixels = xwd[header_size + 12 * colormap_entries:]
 
+    left, top = 0, 0
+    if box is not None:
+        left, top = max(0, box[0]), max(0, box[1])
+        width, height = min(box[2], width - left), min(box[3], height - top)
+
     # Byte offsets of red, green and blue within one 4-byte pixel.
     red, green, blue = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
     rows = bytearray()
-    for y in range(height):
-        line = pixels[y * bytes_per_line: y * bytes_per_line + 4 * width]
+    for y in range(top, top + height):
+        start = y * bytes_per_line + 4 * left
+        line = pixels[start: start + 4 * width]
         rgb = bytearray(3 * width)
         rgb[0::3] = line[red::4]
         rgb[1::3] = line[green::4]
