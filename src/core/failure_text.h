@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 namespace tolmi {
 
-// The text that the failure box shows for a failure's message: a full stop is appended when the
-// message is not empty and its last byte has a code above that of "." (46). Letters, digits and
-// every byte of a multi-byte UTF-8 character lie above it; spaces, line breaks and most
-// punctuation ("!", "'", ")", ",", "-" ...) lie below, and such endings are shown unchanged.
-std::string withFullStop(std::string message);
+// The failure box ends a message with a full stop when its last character has a code above that
+// of "." (46): after letters, digits, "/", ":", "?" and every character beyond ASCII. A message
+// ending in a space, a line break, "!", "'", ")", ",", "-", "." or another code up to 46 is shown
+// as it is, and so is an empty one.
+constexpr bool wantsFullStop(std::uint32_t lastCharacterCode) noexcept { return lastCharacterCode > '.'; }
 
 } // namespace tolmi

@@ -87,11 +87,8 @@ std::string formatInteger(std::int32_t value)
 
 std::string invalidIntegerMessage(std::string_view text)
 {
-    std::string message;
-    message.reserve(text.size() + 32);
-    message += '\'';
-    message += text;
-    message += "' is not a valid integer value";
+    std::string message(kInvalidIntegerFormat);
+    message.replace(message.find("%s"), 2, text);
     return message;
 }
 

@@ -16,7 +16,10 @@ std::optional<std::int32_t> parseInteger(std::string_view text) noexcept;
 // Plain decimal, "-" before negatives, no grouping.
 std::string formatInteger(std::int32_t value);
 
-// The message of a failed conversion: the whole text, as given, between apostrophes.
+// The message of a failed conversion; "%s" stands for the whole text as it was given.
+inline constexpr std::string_view kInvalidIntegerFormat = "'%s' is not a valid integer value";
+
+// That message for `text`.
 std::string invalidIntegerMessage(std::string_view text);
 
 } // namespace tolmi

@@ -4,11 +4,15 @@
 
 std::int32_t StrToInt(const QString& text)
 {
+    // A text that UTF-8 cannot carry whole (an unpaired surrogate) holds no digit there, so the
+    // conversion fails on it either way; the message quotes the original.
     const QByteArray utf8 = text.toUtf8();
-    const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    if (const auto value = tolmi::parseInteger(view))
+    if (const auto value = tolmi::parseInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))))
         return *value;
-    throw EConvertError(tolmi::invalidIntegerMessage(view));
+    QString message = QString::fromUtf8(tolmi::kInvalidIntegerFormat.data(),
+                                        static_cast<qsizetype>(tolmi::kInvalidIntegerFormat.size()));
+    message.replace(message.indexOf(QLatin1String("%s")), 2, text);
+    throw EConvertError(message);
 }
 
 QString IntToStr(std::int32_t value) { return QString::fromStdString(tolmi::formatInteger(value)); }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+#include <exception>
 
 // Failures and conversions as the window's handlers use them.
 
 // A failure that a handler lets escape. The platform catches it where it dispatched the event
-// and shows its message in the failure box.
-class Exception : public std::runtime_error {
+// and shows its message in the failure box. The message is kept as the text it is: it may quote
+// what the player typed, NUL characters and unpaired UTF-16 halves included.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& utf8Message) : std::runtime_error(utf8Message) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const char* what() const noexcept override { return utf8_.constData(); }
+    const QString& Message() const noexcept { return message_; }
+
+private:
+    QString message_;
+    QByteArray utf8_;
 };
 
 // A text that is not an integer.

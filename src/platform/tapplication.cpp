@@ -3,6 +3,7 @@
 #include "core/application_title.h"
 #include "core/failure_text.h"
 #include "failure_box.h"
+#include "sysutils.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -64,5 +65,9 @@ void TApplication::Terminate()
 
 void TApplication::ShowException(const std::exception& failure)
 {
-    showFailureBox(title_, QString::fromStdString(tolmi::withFullStop(failure.what())));
+    const auto* ours = dynamic_cast<const Exception*>(&failure);
+    QString text = ours != nullptr ? ours->Message() : QString::fromUtf8(failure.what());
+    if (!text.isEmpty() && tolmi::wantsFullStop(text.back().unicode()))
+        text += u'.';
+    showFailureBox(title_, text);
 }

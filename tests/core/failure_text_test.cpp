@@ -4,18 +4,17 @@
 
 namespace {
 
-TEST(FailureText, AppendsAFullStopAfterCodesAboveIt)
+TEST(FailureText, FullStopAfterCodesAboveIt)
 {
-    EXPECT_EQ(tolmi::withFullStop("'abc' is not a valid integer value"), "'abc' is not a valid integer value.");
-    for (const char* ending : {"a", "Z", "7", "/", ":", "?", "~", "Ё"})
-        EXPECT_EQ(tolmi::withFullStop(std::string("x") + ending), std::string("x") + ending + ".") << ending;
+    for (const char32_t last : {U'a', U'Z', U'7', U'/', U':', U'?', U'~', U'\x7f', U'Ё', U'\xFFFD', U'\x1F600'})
+        EXPECT_TRUE(tolmi::wantsFullStop(last)) << static_cast<std::uint32_t>(last);
 }
 
-TEST(FailureText, LeavesEndingsAtOrBelowTheFullStop)
+TEST(FailureText, NoFullStopAfterCodesUpToIt)
 {
-    for (const char* ending : {".", "!", " ", "\n", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-"})
-        EXPECT_EQ(tolmi::withFullStop(std::string("x") + ending), std::string("x") + ending) << int(ending[0]);
-    EXPECT_EQ(tolmi::withFullStop(""), "");
+    for (const char32_t last : {U'.', U'!', U' ', U'\n', U'\0', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')',
+                                U'*', U'+', U',', U'-'})
+        EXPECT_FALSE(tolmi::wantsFullStop(last)) << static_cast<std::uint32_t>(last);
 }
 
 } // namespace
