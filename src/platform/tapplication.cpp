@@ -5,6 +5,7 @@
 #include "failure_box.h"
 #include "sysutils.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -15,6 +16,14 @@ namespace {
 
 // One look on every desktop: the classic style with its own fixed palette, so that a dark or
 // coloured desktop theme changes none of the window's colours.
+// A form is a window to a screen reader; Qt would call a plain top-level widget a "client".
+QAccessibleInterface* formAccessible(const QString&, QObject* object)
+{
+    if (auto* form = dynamic_cast<TForm*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 void useFixedLook()
 {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -34,6 +43,8 @@ TApplication::TApplication(std::string_view executablePath)
     // window to close.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     useFixedLook();
+    static const bool formsAreWindows = (QAccessible::installFactory(formAccessible), true);
+    (void)formsAreWindows;
 }
 
 TApplication::~TApplication()

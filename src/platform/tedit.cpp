@@ -1,5 +1,6 @@
 #include "tedit.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -18,6 +19,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 
 void TEdit::SetText(const QString& text)
 {
+    // As with labels: a value written again (the same coins after a 111 win) is announced too.
+    if (text == this->text() && QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, text, text);
+        QAccessible::updateAccessibility(&event);
+    }
     setText(text);
     // A field never widens to its text: show it from its first character.
     setCursorPosition(0);

@@ -1,5 +1,6 @@
 #include "tlabel.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -16,8 +17,15 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
 
 void TLabel::SetCaption(const QString& caption)
 {
+    // Qt tells a screen reader of a new caption only when it differs; the same message after
+    // another throw is news all the same.
+    const bool repeated = caption == text();
     setText(caption);
     fitToCaption();
+    if (repeated && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TLabel::SetAutoSize(bool autoSize)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void initTestCase() { QAccessible::installUpdateHandler(listen); }
     void controlsSayWhatTheyAre_data();
     void controlsSayWhatTheyAre();
+    void theWindowIsAWindow();
     void aThrowIsAnnounced();
 };
 
@@ -73,6 +74,14 @@ void AccessibilityTest::controlsSayWhatTheyAre()
     QVERIFY(accessible != nullptr);
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void AccessibilityTest::theWindowIsAWindow()
+{
+    GameWindow game(QStringLiteral("100"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&game.window());
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Tolmi v1.0"));
 }
 
 void AccessibilityTest::aThrowIsAnnounced()
