@@ -25,7 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries come from dpkg-shlibdeps; the fonts the window asks for by name are not linked,
 # so they are named here (Debian's policy: depend on font packages, ship no copies of fonts).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35")
+# Qt's platform plugins (xcb, wayland) are only a recommendation of libqt6gui6; without them
+# the game cannot open a window, so they are a plain dependency.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35, qt6-qpa-plugins")
 
 # Read by PackagingChecks.cmake when cpack runs.
 set(CPACK_TOLMI_BINDIR ${CMAKE_INSTALL_BINDIR})
