@@ -1,17 +1,19 @@
 #include "font_substitutes.h"
 
+#include "sysutils.h"
+
 #include <QFontDatabase>
 
 #include <cmath>
 
 QString familyFor(std::string_view face)
 {
-    const QString named = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+    const QString named = Utf8Text(face);
     if (QFontDatabase::hasFamily(named))
         return named;
     for (const FontSubstitute& substitute : kFontSubstitutes) {
         if (substitute.named == face)
-            return QString::fromUtf8(substitute.standIn.data(), static_cast<qsizetype>(substitute.standIn.size()));
+            return Utf8Text(substitute.standIn);
     }
     return named;
 }

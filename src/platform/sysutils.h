@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string_view>
 
 // Failures and conversions as the window's handlers use them.
 
@@ -33,3 +34,9 @@ std::int32_t StrToInt(const QString& text);
 
 // Integer to plain decimal text.
 QString IntToStr(std::int32_t value);
+
+// The game's own texts are UTF-8 views; the window shows QStrings.
+inline QString Utf8Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}

@@ -1,6 +1,7 @@
 #include "tform.h"
 
 #include "font_substitutes.h"
+#include "sysutils.h"
 #include "tapplication.h"
 #include "tbutton.h"
 #include "tedit.h"
@@ -20,8 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 int scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
 
@@ -57,10 +56,10 @@ void paint(QWidget& widget, ControlKind kind, const TColor& ground, const TColor
 
 TForm::TForm(const FormSpec& description) : description_(description)
 {
-    setObjectName(text(description.name));
-    setWindowTitle(text(description.caption));
+    setObjectName(Utf8Text(description.name));
+    setWindowTitle(Utf8Text(description.caption));
     if (!description.icon.empty())
-        setWindowIcon(QIcon(text(description.icon)));
+        setWindowIcon(QIcon(Utf8Text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
@@ -84,8 +83,8 @@ TForm::TForm(const FormSpec& description) : description_(description)
     for (const AccessibleSpec& accessible : description.accessibility) {
         QWidget* widget = FindControl<QWidget>(accessible.control);
         if (!accessible.name.empty())
-            widget->setAccessibleName(text(accessible.name));
-        widget->setAccessibleDescription(text(accessible.description));
+            widget->setAccessibleName(Utf8Text(accessible.name));
+        widget->setAccessibleDescription(Utf8Text(accessible.description));
     }
 
     move(description.left, description.top);
@@ -107,39 +106,39 @@ QWidget* TForm::buildControl(const ControlSpec& spec)
     switch (spec.kind) {
     case ControlKind::Label: {
         auto* label = new TLabel(this);
-        label->setText(text(spec.text));
+        label->setText(Utf8Text(spec.text));
         widget = label;
         break;
     }
     case ControlKind::Edit: {
         auto* edit = new TEdit(this);
-        edit->SetText(text(spec.text));
+        edit->SetText(Utf8Text(spec.text));
         edit->setReadOnly(options.readOnly);
         widget = edit;
         break;
     }
     case ControlKind::Memo: {
         auto* memo = new TMemo(this);
-        memo->SetLines(text(spec.text).split(u'\n'));
+        memo->SetLines(Utf8Text(spec.text).split(u'\n'));
         memo->setReadOnly(options.readOnly);
         widget = memo;
         break;
     }
     case ControlKind::Panel: {
         auto* panel = new TPanel(this);
-        panel->SetCaption(text(spec.text));
+        panel->SetCaption(Utf8Text(spec.text));
         widget = panel;
         break;
     }
     case ControlKind::Button: {
         auto* button = new TButton(this);
-        button->SetCaption(text(spec.text));
+        button->SetCaption(Utf8Text(spec.text));
         widget = button;
         break;
     }
     }
 
-    widget->setObjectName(text(spec.name));
+    widget->setObjectName(Utf8Text(spec.name));
     const int left = scaled(spec.left, scale_);
     const int top = scaled(spec.top, scale_);
     widget->setGeometry(left, top, scaled(spec.left + spec.width, scale_) - left,

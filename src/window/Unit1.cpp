@@ -11,11 +11,7 @@
 Tchis* chis = nullptr;
 
 namespace {
-
 tolmi::GameState state;
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 } // namespace
 
 tolmi::GameState& Game() { return state; }
@@ -66,11 +62,11 @@ void Tchis::Button1Click(TObject*)
     state.Coins = tolmi::coinsAfterPaying(StrToInt(Edit3->Text()));
     tolmi::rollDice(state, ProgramRandom());
     Edit1->SetText(IntToStr(state.Roll));
-    Label1->SetCaption(text(tolmi::payOut(state)));
+    Label1->SetCaption(Utf8Text(tolmi::payOut(state)));
     Edit3->SetText(IntToStr(state.Coins));
     Edit2->SetText(IntToStr(state.NetLoss));
     if (tolmi::outOfCoins(state)) {
-        Label1->SetCaption(text(tolmi::kNoCoinsMessage));
+        Label1->SetCaption(Utf8Text(tolmi::kNoCoinsMessage));
         Button1->SetEnabled(false);
     }
 }

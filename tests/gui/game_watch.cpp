@@ -3,6 +3,7 @@
 #include "core/integer_text.h"
 #include "core/opening.h"
 #include "core/pay_table.h"
+#include "platform/sysutils.h"
 
 #include <QApplication>
 
@@ -162,7 +163,7 @@ void GameWatch::checkCompletedThrow(const Texts& before)
     if (game.Spread != spread)
         return fail(QStringLiteral("the roll %1 left Spread %2, not %3").arg(*roll).arg(game.Spread).arg(spread));
 
-    const QString message = coins == 0 ? kNoCoins : row ? QString::fromUtf8(row->message.data(), static_cast<qsizetype>(row->message.size())) : kNothingWon;
+    const QString message = coins == 0 ? kNoCoins : row ? Utf8Text(row->message) : kNothingWon;
     if (window_.Label1->Caption() != message)
         return fail(QStringLiteral("the roll %1 left the message %2").arg(*roll).arg(window_.Label1->Caption()));
     if (window_.Button1->isEnabled() != (coins != 0))

@@ -4,6 +4,7 @@
 #include "game_window.h"
 #include "core/pay_table.h"
 #include "platform/font_substitutes.h"
+#include "platform/sysutils.h"
 #include "support/scripted_source.h"
 #include "window/Unit1_form.h"
 
@@ -15,8 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The palette roles that each kind paints its ground and its ink with.
 QPalette::ColorRole groundRole(ControlKind kind)
@@ -123,7 +122,7 @@ void WindowLayoutTest::standInFontsAreInstalled()
         // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ.
         const QString got = QFontInfo(font).family();
         QVERIFY2(got == family, qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
-                                               .arg(family, text(substitute.named), got, text(substitute.debianPackage))));
+                                               .arg(family, Utf8Text(substitute.named), got, Utf8Text(substitute.debianPackage))));
     }
 }
 
@@ -140,7 +139,7 @@ void WindowLayoutTest::everyControlIsBuiltAsDescribed()
 
     const QStringList changedByOpening{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3")};
     for (const ControlSpec& spec : form.controls) {
-        const QString name = text(spec.name);
+        const QString name = Utf8Text(spec.name);
         auto* widget = window.findChild<QWidget*>(name);
         QVERIFY2(widget != nullptr, qPrintable(name));
         QVERIFY2(widget->parentWidget() == &window, qPrintable(name));
@@ -155,7 +154,7 @@ void WindowLayoutTest::everyControlIsBuiltAsDescribed()
         QCOMPARE(widget->palette().color(QPalette::Active, inkRole(spec.kind)), font.color.resolve(widget->palette()));
 
         if (!changedByOpening.contains(name))
-            QCOMPARE(controlText(widget), text(spec.text));
+            QCOMPARE(controlText(widget), Utf8Text(spec.text));
         const bool fitsItself = (spec.kind == ControlKind::Label && spec.options.autoSize) ||
                                 (spec.kind == ControlKind::Edit && spec.options.border == BorderStyle::Single);
         if (!fitsItself)
@@ -199,7 +198,7 @@ void WindowLayoutTest::stackingFollowsTheDescription()
     }
     QStringList described;
     for (const ControlSpec& spec : chisDescription().controls)
-        described << text(spec.name);
+        described << Utf8Text(spec.name);
     // Qt stacks children in the order of its child list: later ones lie above.
     QCOMPARE(order, described);
     const auto topmostAt = [&window](int x, int y) {
