@@ -79,6 +79,17 @@ void TInputDialog::showEvent(QShowEvent* event)
     centreOnScreen();
 }
 
+bool TInputDialog::event(QEvent* event)
+{
+    // The window manager frames the dialog after its first placement, and Qt learns the frame's
+    // size by the time the dialog is activated: centre the whole window once more then.
+    if (event->type() == QEvent::WindowActivate && !centredWithFrame_ && frameGeometry().size() != size()) {
+        centredWithFrame_ = true;
+        centreOnScreen();
+    }
+    return QDialog::event(event);
+}
+
 bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt's buttons click on Enter and Space whatever modifiers are held.

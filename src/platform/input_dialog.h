@@ -20,6 +20,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -29,4 +30,5 @@ private:
     QLineEdit* field_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    bool centredWithFrame_ = false;
 };
