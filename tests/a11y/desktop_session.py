@@ -1,27 +1,34 @@
 """A private desktop for one accessibility check: Xvfb with openbox, a D-Bus session bus, and the
-accessibility bus saying that a screen reader is on (the programs themselves are started by
-tests/e2e/private_desktop.py, which the end-to-end tests use too).
+accessibility bus (at-spi-bus-launcher with at-spi2-registryd) saying that a screen reader is on.
 
 Nothing of the caller's desktop is used: the display, both buses and the runtime folder are new.
-The check is made a child subreaper, so that what the buses start on their own (the
-accessibility bus daemon) comes back to it and is ended and reaped too.
+Every process is ended by its pid when the session closes, and is told to end (PR_SET_PDEATHSIG)
+if the check itself is killed. The check is made a child subreaper, so that what the buses start
+on their own (the accessibility bus daemon) comes back to it and is ended and reaped too.
 """
 
 import ctypes
 import os
+import select
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from private_desktop import (ACCESSIBILITY_TOOLS, PrivateDesktop, SessionError,  # noqa: E402,F401
-                             environment_without_callers_desktop, wait_until)
+SCREEN = "1024x768x24"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
+TOOLS = ["Xvfb", "openbox", "xprop", "xdotool", "dbus-daemon", BUS_LAUNCHER, REGISTRY]
 
-TOOLS = ["Xvfb", "openbox", "xprop", "xdotool"] + ACCESSIBILITY_TOOLS
-
+_PR_SET_PDEATHSIG = 1
 _PR_SET_CHILD_SUBREAPER = 36
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+class SessionError(Exception):
+    pass
 
 
 class Deadline:
@@ -36,6 +43,33 @@ class Deadline:
 
 def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def wait_until(what, probe, seconds, interval=0.02):
+    """Polls probe() until it gives a true value and returns that; fails after `seconds`."""
+    end = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            raise SessionError("timed out after %.1f s waiting for %s" % (seconds, what))
+        time.sleep(interval)
+
+
+def _end_with_parent():
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def _stop(process, grace=3.0):
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=grace)
 
 
 def _orphans():
@@ -55,29 +89,40 @@ def _orphans():
     return found
 
 
-class DesktopSession(PrivateDesktop):
+class DesktopSession:
     def __init__(self, displays, deadline):
         self._deadline = deadline
-        super().__init__(tempfile.mkdtemp(prefix="tolmi-a11y-"),
-                         environment_without_callers_desktop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        self._processes = []
+        self.folder = tempfile.mkdtemp(prefix="tolmi-a11y-")
         runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
+        self.env = {name: value for name, value in os.environ.items()
+                    if name not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                    "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER", "QT_QPA_PLATFORM",
+                                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")}
         # The launcher reads and writes its settings through GSettings: keep them in memory.
         self.env.update({"XDG_RUNTIME_DIR": runtime, "GSETTINGS_BACKEND": "memory"})
-        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
+        _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1)
         try:
-            self.start_x_server(displays, wait=10)
-            self.start_window_manager()
-            self.start_session_bus()
-            # The screen reader's flag is what turns Qt's AT-SPI bridge on for the game.
-            self.start_accessibility_bus(screen_reader=True)
+            self._start_x_server(displays)
+            self._start_window_manager()
+            self._start_session_bus()
+            self._start_accessibility_bus()
         except BaseException:
             self.print_logs()
             self.close()
             raise
 
-    def limit(self, seconds):
-        return self._deadline.limit(seconds)
+    def log(self, name):
+        return os.path.join(self.folder, name + ".log")
+
+    def start(self, argv, log_name, env=None):
+        """Starts a program in this session; its output goes to the log `log_name`."""
+        with open(self.log(log_name), "ab") as log:
+            process = subprocess.Popen(argv, env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=log, preexec_fn=_end_with_parent, cwd=self.folder)
+        self._processes.append(process)
+        return process
 
     def print_logs(self):
         """Writes out what the session's programs printed, for a failure's report."""
@@ -87,8 +132,85 @@ class DesktopSession(PrivateDesktop):
                 with open(os.path.join(self.folder, name), errors="replace") as log:
                     sys.stdout.write(log.read())
 
+    def _start_x_server(self, displays):
+        for number in displays:
+            ready_read, ready_write = os.pipe()
+            with open(self.log("xvfb"), "ab") as log:
+                server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", SCREEN, "-nolisten", "tcp",
+                                           "-displayfd", str(ready_write)],
+                                          env=self.env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL,
+                                          stdout=log, stderr=log, preexec_fn=_end_with_parent)
+            os.close(ready_write)
+            # Xvfb writes its display number once it takes connections, or exits when it is in use.
+            # The number and its newline come in two writes: closing the pipe between them kills it.
+            answer = b""
+            end = time.monotonic() + self._deadline.limit(10)
+            while not answer.endswith(b"\n"):
+                readable, _, _ = select.select([ready_read], [], [], max(0.0, end - time.monotonic()))
+                chunk = os.read(ready_read, 16) if readable else b""
+                if not chunk:
+                    break
+                answer += chunk
+            os.close(ready_read)
+            if answer.strip() == str(number).encode():
+                self._processes.append(server)
+                self.env["DISPLAY"] = ":%d" % number
+                return
+            _stop(server)
+        raise SessionError("no free X display among :%d to :%d" % (displays[0], displays[-1]))
+
+    def _start_window_manager(self):
+        argv = ["openbox", "--sm-disable"]
+        if os.path.exists("/etc/xdg/openbox/rc.xml"):
+            argv += ["--config-file", "/etc/xdg/openbox/rc.xml"]  # the stock set-up, whatever $HOME holds
+        self.start(argv, "openbox")
+
+        def managing():
+            result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                    capture_output=True, text=True, timeout=5)
+            return "window id" in result.stdout
+
+        wait_until("openbox to manage the screen", managing, self._deadline.limit(10))
+
+    def _start_session_bus(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                               env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
+        self._processes.append(bus)
+        readable, _, _ = select.select([bus.stdout], [], [], self._deadline.limit(10))
+        address = bus.stdout.readline().decode().strip() if readable else ""
+        if not address:
+            raise SessionError("the D-Bus session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_accessibility_bus(self):
+        from gi.repository import Gio
+
+        # --screen-reader=1 sets org.a11y.Status.ScreenReaderEnabled, as a running screen reader
+        # does: that is what turns Qt's AT-SPI bridge on.
+        self.start([BUS_LAUNCHER, "--launch-immediately", "--a11y=1", "--screen-reader=1"], "at-spi-bus-launcher")
+        session = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        wait_until("at-spi-bus-launcher to own org.a11y.Bus", lambda: _has_owner(session, "org.a11y.Bus"),
+                   self._deadline.limit(10))
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                                    Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        accessibility = Gio.DBusConnection.new_for_address_sync(
+            address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        self.start([REGISTRY], "at-spi2-registryd")
+        wait_until("at-spi2-registryd to own org.a11y.atspi.Registry",
+                   lambda: _has_owner(accessibility, "org.a11y.atspi.Registry"), self._deadline.limit(10))
+        accessibility.close_sync(None)
+        session.close_sync(None)
+
     def close(self):
-        super().close()
+        for process in reversed(self._processes):
+            _stop(process)
+        self._processes = []
         for pid in _orphans():
             try:
                 os.kill(pid, signal.SIGTERM)
@@ -102,3 +224,10 @@ class DesktopSession(PrivateDesktop):
             except ChildProcessError:
                 break
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def _has_owner(connection, name):
+    from gi.repository import GLib
+    reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "NameHasOwner", GLib.Variant("(s)", (name,)), None, 0, 5000, None)
+    return reply.unpack()[0]

@@ -19,6 +19,12 @@ def available():
     return result.returncode == 0
 
 
+def ping(env):
+    """Starts the accessibility bus and its registry by asking them once."""
+    subprocess.run([sys.executable, __file__, "--ping"], env=env, capture_output=True, timeout=_HELPER_TIMEOUT,
+                   check=True)
+
+
 def objects(env, pid):
     """Every accessible object of process pid: dicts with role, name, states, the roles of its
     ancestors and its extents on the screen ([x, y, width, height] or None)."""
@@ -63,6 +69,9 @@ def _main(argument):
     if argument == "--check":
         return 0
     desktop = Atspi.get_desktop(0)
+    if argument == "--ping":
+        desktop.get_child_count()
+        return 0
     out = []
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)

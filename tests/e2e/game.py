@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from private_desktop import SessionError, start_child, stop_child, wait_until
+from xsession import SessionError, start_child, stop_child, wait_until
 import accessibility
 
 # Places in the main window's client area (its controls are at fixed design positions).

@@ -23,8 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
 from cases import GROUPS  # noqa: E402
 from game import CaseFailure, Game, faketime_library  # noqa: E402
-from private_desktop import ACCESSIBILITY_TOOLS, SessionError  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import SessionError, XSession  # noqa: E402
 
 SKIP = 77
 DISPLAYS = range(120, 161)
@@ -66,7 +65,8 @@ def missing_tools(needs_x, needs_accessibility):
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if needs_accessibility:
-        missing += [tool for tool in ACCESSIBILITY_TOOLS if shutil.which(tool) is None]
+        if shutil.which("dbus-daemon") is None:
+            missing.append("dbus-daemon")
         if not accessibility.available():
             missing.append("the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
     return missing
