@@ -56,6 +56,9 @@ def wait_until(what, probe, timeout, interval=0.02):
         time.sleep(interval)
 
 
+_PROBE_TITLE = "tolmi-window-manager-probe"
+
+
 class XSession:
     def __init__(self, displays, workdir, accessibility=False):
         self.workdir = workdir
@@ -129,10 +132,30 @@ class XSession:
             return "window id" in result.stdout
 
         wait_until("openbox to manage the screen", managing, timeout=10)
-        # openbox announces itself before it has finished starting. Measured here: a program with
-        # a frozen clock that maps its first window within about half a second of that never got
-        # managed in 2 of 5 fresh sessions; one second later none stalled in dozens of runs.
-        time.sleep(1.0)
+        self._wait_until_windows_are_managed()
+
+    def _wait_until_windows_are_managed(self):
+        """openbox announces itself before it takes windows, and a window mapped in between is
+        never shown: seen here for the game's first window, more often with several sessions
+        starting at once. So map a probe window until openbox manages one, then close it."""
+
+        def probe_listed():
+            result = subprocess.run(["wmctrl", "-l"], env=self.env, capture_output=True, text=True, timeout=5)
+            return _PROBE_TITLE in result.stdout
+
+        deadline = time.monotonic() + 20.0
+        while True:
+            probe = start_child(["xmessage", "-title", _PROBE_TITLE, "-timeout", "10", "probe"], self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_until("openbox to manage a probe window", probe_listed, timeout=2.0)
+                break
+            except SessionError:
+                if time.monotonic() > deadline:
+                    raise
+            finally:
+                stop_child(probe)
+        wait_until("the probe window to go", lambda: not probe_listed(), timeout=5.0)
 
     def _start_accessibility(self):
         bus = start_child(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
