@@ -17,10 +17,14 @@ import sys
 import tempfile
 import time
 
+# The end-to-end tests' session code knows when openbox really takes windows.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
+
 SCREEN = "1024x768x24"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
-TOOLS = ["Xvfb", "openbox", "xprop", "xdotool", "dbus-daemon", BUS_LAUNCHER, REGISTRY]
+TOOLS = ["Xvfb", "openbox", "xprop", "xdotool", "xmessage", "wmctrl", "dbus-daemon", BUS_LAUNCHER, REGISTRY]
 
 _PR_SET_PDEATHSIG = 1
 _PR_SET_CHILD_SUBREAPER = 36
@@ -171,6 +175,10 @@ class DesktopSession:
             return "window id" in result.stdout
 
         wait_until("openbox to manage the screen", managing, self._deadline.limit(10))
+        try:
+            xsession.wait_until_windows_are_managed(self.env, self._deadline.limit(20))
+        except xsession.SessionError as error:
+            raise SessionError(str(error)) from None
 
     def _start_session_bus(self):
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],

@@ -59,6 +59,30 @@ def wait_until(what, probe, timeout, interval=0.02):
 _PROBE_TITLE = "tolmi-window-manager-probe"
 
 
+def wait_until_windows_are_managed(env, timeout=20.0):
+    """openbox announces itself before it takes windows, and a window mapped in between is never
+    shown: seen here for the game's first window, more often with several sessions starting at
+    once. So map a probe window until openbox manages one, then close it."""
+
+    def probe_listed():
+        result = subprocess.run(["wmctrl", "-l"], env=env, capture_output=True, text=True, timeout=5)
+        return _PROBE_TITLE in result.stdout
+
+    deadline = time.monotonic() + timeout
+    while True:
+        probe = start_child(["xmessage", "-title", _PROBE_TITLE, "-timeout", "10", "probe"], env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until("openbox to manage a probe window", probe_listed, timeout=2.0)
+            break
+        except SessionError:
+            if time.monotonic() > deadline:
+                raise
+        finally:
+            stop_child(probe)
+    wait_until("the probe window to go", lambda: not probe_listed(), timeout=5.0)
+
+
 class XSession:
     def __init__(self, displays, workdir, accessibility=False):
         self.workdir = workdir
@@ -132,30 +156,8 @@ class XSession:
             return "window id" in result.stdout
 
         wait_until("openbox to manage the screen", managing, timeout=10)
-        self._wait_until_windows_are_managed()
+        wait_until_windows_are_managed(self.env)
 
-    def _wait_until_windows_are_managed(self):
-        """openbox announces itself before it takes windows, and a window mapped in between is
-        never shown: seen here for the game's first window, more often with several sessions
-        starting at once. So map a probe window until openbox manages one, then close it."""
-
-        def probe_listed():
-            result = subprocess.run(["wmctrl", "-l"], env=self.env, capture_output=True, text=True, timeout=5)
-            return _PROBE_TITLE in result.stdout
-
-        deadline = time.monotonic() + 20.0
-        while True:
-            probe = start_child(["xmessage", "-title", _PROBE_TITLE, "-timeout", "10", "probe"], self.env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                wait_until("openbox to manage a probe window", probe_listed, timeout=2.0)
-                break
-            except SessionError:
-                if time.monotonic() > deadline:
-                    raise
-            finally:
-                stop_child(probe)
-        wait_until("the probe window to go", lambda: not probe_listed(), timeout=5.0)
 
     def _start_accessibility(self):
         bus = start_child(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
