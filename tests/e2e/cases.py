@@ -9,6 +9,7 @@ import shutil
 import subprocess
 
 from game import EXIT_BUTTON, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check, settle
+from xsession import SCREEN
 
 PAY_TABLE = {111: 1, 222: 2, 333: 5, 444: 10, 555: 15, 666: 20, 777: 30, 888: 40}
 FROZEN = "2026-01-01 12:34:56.250"
@@ -103,8 +104,27 @@ def case_modified_keys_leave_prompt_open(ctx):
     _finish(game)
 
 
+def case_prompt_is_centred(ctx):
+    """The prompt, frame and title bar included, stands in the middle of the screen."""
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+
+    def frame_centre():
+        x, y, width, height = game.client_geometry(prompt)
+        left, right, top, bottom = game.frame_extents(prompt)
+        return ((x - left) + (x + width + right)) / 2, ((y - top) + (y + height + bottom)) / 2
+
+    game.wait("the prompt to stand in the middle of the screen",
+              lambda: abs(frame_centre()[0] - screen_width / 2) <= 2 and abs(frame_centre()[1] - screen_height / 2) <= 2)
+    game.key("Escape")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    _finish(game)
+
+
 STAKE_PROMPT = [("stake: " + name, _stake_case(typed, leave, coins)) for name, typed, leave, coins in STAKE_ANSWERS]
 STAKE_PROMPT.append(("stake: Enter and Esc with Shift or Ctrl do nothing", case_modified_keys_leave_prompt_open))
+STAKE_PROMPT.append(("stake: the prompt is centred on the screen", case_prompt_is_centred))
 
 
 # --- the failure box -----------------------------------------------------------------------------
