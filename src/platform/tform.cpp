@@ -1,13 +1,10 @@
 #include "tform.h"
 
+#include "control_factory.h"
 #include "font_substitutes.h"
 #include "sysutils.h"
 #include "tapplication.h"
 #include "tbutton.h"
-#include "tedit.h"
-#include "tlabel.h"
-#include "tmemo.h"
-#include "tpanel.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -16,43 +13,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-int scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
-
-// The ground colour and the ink of a control go to the palette roles that its kind paints with.
-void paint(QWidget& widget, ControlKind kind, const TColor& ground, const TColor& ink)
-{
-    QPalette colours = widget.palette();
-    const auto set = [&](QPalette::ColorRole role, const TColor& colour) {
-        colours.setColor(role, colour.resolve(colours));
-    };
-    switch (kind) {
-    case ControlKind::Label:
-    case ControlKind::Panel:
-        set(QPalette::Window, ground);
-        set(QPalette::WindowText, ink);
-        break;
-    case ControlKind::Edit:
-    case ControlKind::Memo:
-        set(QPalette::Base, ground);
-        set(QPalette::Text, ink);
-        break;
-    case ControlKind::Button:
-        set(QPalette::Button, ground);
-        // A disabled button keeps the system's grey caption.
-        colours.setColor(QPalette::Active, QPalette::ButtonText, ink.resolve(colours));
-        colours.setColor(QPalette::Inactive, QPalette::ButtonText, ink.resolve(colours));
-        break;
-    }
-    widget.setPalette(colours);
-}
-
-} // namespace
 
 TForm::TForm(const FormSpec& description) : description_(description)
 {
@@ -71,11 +33,11 @@ TForm::TForm(const FormSpec& description) : description_(description)
     colours.setColor(QPalette::WindowText, description.font->color.resolve(colours));
     setPalette(colours);
 
-    designClient_ = QSize(scaled(description.designWidth, scale_), scaled(description.designHeight, scale_));
-    resize(scaled(description.width, scale_), scaled(description.height, scale_));
+    designClient_ = QSize(ScaledLength(description.designWidth, scale_), ScaledLength(description.designHeight, scale_));
+    resize(ScaledLength(description.width, scale_), ScaledLength(description.height, scale_));
 
     for (const ControlSpec& spec : description.controls) {
-        QWidget* widget = buildControl(spec);
+        QWidget* widget = CreateControl(spec, *this, *description.font, scale_);
         controls_.push_back({widget, &spec, widget->geometry()});
         widget->installEventFilter(this);
     }
@@ -97,71 +59,6 @@ double TForm::measureScale() const
 {
     const int measured = QFontMetrics(font()).height();
     return measured == description_.textHeight ? 1.0 : static_cast<double>(measured) / description_.textHeight;
-}
-
-QWidget* TForm::buildControl(const ControlSpec& spec)
-{
-    const ControlOptions& options = spec.options;
-    QWidget* widget = nullptr;
-    switch (spec.kind) {
-    case ControlKind::Label: {
-        auto* label = new TLabel(this);
-        label->setText(Utf8Text(spec.text));
-        widget = label;
-        break;
-    }
-    case ControlKind::Edit: {
-        auto* edit = new TEdit(this);
-        edit->SetText(Utf8Text(spec.text));
-        edit->setReadOnly(options.readOnly);
-        widget = edit;
-        break;
-    }
-    case ControlKind::Memo: {
-        auto* memo = new TMemo(this);
-        memo->SetLines(Utf8Text(spec.text).split(u'\n'));
-        memo->setReadOnly(options.readOnly);
-        widget = memo;
-        break;
-    }
-    case ControlKind::Panel: {
-        auto* panel = new TPanel(this);
-        panel->SetCaption(Utf8Text(spec.text));
-        widget = panel;
-        break;
-    }
-    case ControlKind::Button: {
-        auto* button = new TButton(this);
-        button->SetCaption(Utf8Text(spec.text));
-        widget = button;
-        break;
-    }
-    }
-
-    widget->setObjectName(Utf8Text(spec.name));
-    const int left = scaled(spec.left, scale_);
-    const int top = scaled(spec.top, scale_);
-    widget->setGeometry(left, top, scaled(spec.left + spec.width, scale_) - left,
-                        scaled(spec.top + spec.height, scale_) - top);
-
-    // The sizing settings come before the font: a fitted label or a bordered edit then takes
-    // its size from its own font, and the others keep their stored size.
-    if (auto* label = dynamic_cast<TLabel*>(widget))
-        label->SetAutoSize(options.autoSize);
-    if (auto* edit = dynamic_cast<TEdit*>(widget)) {
-        edit->SetBorderStyle(options.border);
-        edit->SetAutoSize(options.autoSize);
-    }
-    const FontSpec& fontSpec = spec.font ? *spec.font : *description_.font;
-    if (spec.font)
-        widget->setFont(fontFor(fontSpec, scale_));
-    paint(*widget, spec.kind, spec.color, fontSpec.color);
-    if (spec.tabOrder == kNoTabStop && spec.kind != ControlKind::Label)
-        widget->setFocusPolicy(Qt::NoFocus);
-    widget->setCursor(options.cursor);
-    if (!options.visible)
-        widget->setVisible(false);
-    return widget;
 }
 
 void TForm::applyTabOrder()

@@ -68,7 +68,6 @@ private:
     QWidget* controlNamed(std::string_view name) const;
     [[noreturn]] static void missingControl(std::string_view name);
     double measureScale() const;
-    QWidget* buildControl(const ControlSpec& spec);
     void applyTabOrder();
     void fitClientArea();
     void applyAnchors();
