@@ -106,6 +106,7 @@ private Q_SLOTS:
     void memosCanBeEditedWithoutTouchingTheGame();
     void tabOrderAndFocus();
     void escAndEnterOutsideButtonsDoNothing();
+    void longNumbersShowFromTheirFirstCharacter();
     void desktopPaletteChangesNoColour();
     void deviceScaleKeepsTheLayout();
 };
@@ -364,6 +365,19 @@ void WindowLayoutTest::escAndEnterOutsideButtonsDoNothing()
     QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
     QVERIFY(window.isVisible());
     QVERIFY(!Application->Terminated());
+}
+
+void WindowLayoutTest::longNumbersShowFromTheirFirstCharacter()
+{
+    // The smallest stake opens with -429496730 coins: far wider than the coin field.
+    GameWindow game(QStringLiteral("-2147483648"));
+    Tchis& window = game.window();
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("-429496730"));
+    QCOMPARE(window.Edit3->size(), QSize(33, 41));
+    QCOMPARE(window.Edit3->cursorPosition(), 0);
+    // The minus sign and the first digit show at the field's left edge.
+    const QImage image = window.grab().toImage();
+    QVERIFY(pixelsOf(image, QRect(88, 152, 12, 41), kPurple) > 5);
 }
 
 void WindowLayoutTest::desktopPaletteChangesNoColour()
