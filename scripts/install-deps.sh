@@ -21,7 +21,14 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=()
-[[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
+if [[ "$(id -u)" -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Installing them needs root: run this as root, or install sudo first." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
