@@ -21,12 +21,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xsession  # noqa: E402
 
-SCREEN = "1024x768x24"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
 TOOLS = ["Xvfb", "openbox", "xprop", "xdotool", "xmessage", "wmctrl", "dbus-daemon", BUS_LAUNCHER, REGISTRY]
 
-_PR_SET_PDEATHSIG = 1
 _PR_SET_CHILD_SUBREAPER = 36
 _libc = ctypes.CDLL(None, use_errno=True)
 
@@ -61,19 +59,8 @@ def wait_until(what, probe, seconds, interval=0.02):
         time.sleep(interval)
 
 
-def _end_with_parent():
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def _stop(process, grace=3.0):
-    if process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=grace)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=grace)
+_end_with_parent = xsession._end_with_parent
+_stop = xsession.stop_child
 
 
 def _orphans():
@@ -137,31 +124,13 @@ class DesktopSession:
                     sys.stdout.write(log.read())
 
     def _start_x_server(self, displays):
-        for number in displays:
-            ready_read, ready_write = os.pipe()
-            with open(self.log("xvfb"), "ab") as log:
-                server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", SCREEN, "-nolisten", "tcp",
-                                           "-displayfd", str(ready_write)],
-                                          env=self.env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL,
-                                          stdout=log, stderr=log, preexec_fn=_end_with_parent)
-            os.close(ready_write)
-            # Xvfb writes its display number once it takes connections, or exits when it is in use.
-            # The number and its newline come in two writes: closing the pipe between them kills it.
-            answer = b""
-            end = time.monotonic() + self._deadline.limit(10)
-            while not answer.endswith(b"\n"):
-                readable, _, _ = select.select([ready_read], [], [], max(0.0, end - time.monotonic()))
-                chunk = os.read(ready_read, 16) if readable else b""
-                if not chunk:
-                    break
-                answer += chunk
-            os.close(ready_read)
-            if answer.strip() == str(number).encode():
-                self._processes.append(server)
-                self.env["DISPLAY"] = ":%d" % number
-                return
-            _stop(server)
-        raise SessionError("no free X display among :%d to :%d" % (displays[0], displays[-1]))
+        with open(self.log("xvfb"), "ab") as log:
+            try:
+                server, display = xsession.start_xvfb(displays, self.env, log, timeout=self._deadline.limit(10))
+            except xsession.SessionError as error:
+                raise SessionError(str(error)) from None
+        self._processes.append(server)
+        self.env["DISPLAY"] = display
 
     def _start_window_manager(self):
         argv = ["openbox", "--sm-disable"]

@@ -59,6 +59,32 @@ def wait_until(what, probe, timeout, interval=0.02):
 _PROBE_TITLE = "tolmi-window-manager-probe"
 
 
+def start_xvfb(displays, env, log, timeout, extra_args=()):
+    """Starts Xvfb on the first free display among `displays`; returns (process, ":N")."""
+    for number in displays:
+        ready_read, ready_write = os.pipe()
+        server = start_child(["Xvfb", ":%d" % number, "-screen", "0", SCREEN, "-nolisten", "tcp", *extra_args,
+                              "-displayfd", str(ready_write)],
+                             env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        os.close(ready_write)
+        # Xvfb writes the display number and a line end once it takes connections, or exits
+        # (display in use). The two may come in two writes; read up to the line end: closing the
+        # pipe early would kill it.
+        answer = b""
+        deadline = time.monotonic() + timeout
+        while not answer.endswith(b"\n") and time.monotonic() < deadline:
+            readable, _, _ = select.select([ready_read], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(ready_read, 64) if readable else b""
+            if not chunk:
+                break
+            answer += chunk
+        os.close(ready_read)
+        if answer.strip() == str(number).encode():
+            return server, ":%d" % number
+        stop_child(server)
+    raise SessionError("no free X display among :%d to :%d" % (displays[0], displays[-1]))
+
+
 def wait_until_windows_are_managed(env, timeout=20.0):
     """openbox announces itself before it takes windows, and a window mapped in between is never
     shown: seen here for the game's first window, more often with several sessions starting at
@@ -116,32 +142,10 @@ class XSession:
         return log
 
     def _start_server(self, displays):
-        log = self._log("xvfb.log")
-        for number in displays:
-            ready_read, ready_write = os.pipe()
-            server = start_child(["Xvfb", ":%d" % number, "-screen", "0", SCREEN, "-nolisten", "tcp",
-                                  "-fbdir", self._fbdir, "-displayfd", str(ready_write)],
-                                 self.env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL,
-                                 stdout=log, stderr=log)
-            os.close(ready_write)
-            # Xvfb writes the display number and a line end once it takes connections, or exits
-            # (display in use). Read up to the line end: closing the pipe early would kill it.
-            answer = b""
-            deadline = time.monotonic() + 15.0
-            while not answer.endswith(b"\n") and time.monotonic() < deadline:
-                readable, _, _ = select.select([ready_read], [], [], max(0.0, deadline - time.monotonic()))
-                chunk = os.read(ready_read, 64) if readable else b""
-                if not chunk:
-                    break
-                answer += chunk
-            os.close(ready_read)
-            if answer.strip() == str(number).encode():
-                self._processes.append(server)
-                self.display = ":%d" % number
-                self.env["DISPLAY"] = self.display
-                return
-            stop_child(server)
-        raise SessionError("no free X display among :%d to :%d" % (displays[0], displays[-1]))
+        server, self.display = start_xvfb(displays, self.env, self._log("xvfb.log"), timeout=15.0,
+                                          extra_args=["-fbdir", self._fbdir])
+        self._processes.append(server)
+        self.env["DISPLAY"] = self.display
 
     def _start_window_manager(self):
         log = self._log("openbox.log")
