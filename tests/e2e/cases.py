@@ -4,6 +4,7 @@ A case is a function of a Context. It starts the game with ctx.launch(), plays i
 raising CaseFailure (game.check). Tables of cases stand where only the input differs.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -423,6 +424,81 @@ NO_DISPLAY = [
 ]
 
 
+# --- replay ------------------------------------------------------------------------------------
+
+# The message line's place in the window: the accessible label there is what the player reads.
+MESSAGE_LINE = (50, 197)
+
+
+def _replay(ctx, millisecond, stake_text):
+    """What tolmi-odds --replay says a game started at that millisecond with that stake does."""
+    check(ctx.odds is not None, "the cases that replay a game need --odds")
+    result = subprocess.run([ctx.odds, "--replay", str(millisecond), "--stake", stake_text, "--json"],
+                            capture_output=True, text=True, encoding="utf-8", timeout=30)
+    check(result.returncode == 0, "tolmi-odds --replay failed: %s" % result.stderr.strip())
+    events = [json.loads(line) for line in result.stdout.splitlines()]
+    check(events and events[0]["event"] == "opening" and events[-1]["event"] == "end",
+          "tolmi-odds --replay printed no whole game: %r" % result.stdout[-300:])
+    return events[0], events[1:-1], events[-1]
+
+
+def _message_line(game):
+    """The caption of the smallest label over the message line's place (the window's ground is a
+    label too, under everything)."""
+    x, y, _, _ = game.client_geometry(game.main)
+    px, py = x + MESSAGE_LINE[0], y + MESSAGE_LINE[1]
+    covering = [o for o in game.accessible_objects() if o["role"] == "label" and o["extents"]
+                and o["extents"][0] <= px < o["extents"][0] + o["extents"][2]
+                and o["extents"][1] <= py < o["extents"][1] + o["extents"][3]]
+    check(covering, "no label over the message line in the accessibility tree")
+    return min(covering, key=lambda o: o["extents"][2] * o["extents"][3])["name"]
+
+
+def _replay_case(when, keys, stake_text):
+    """The real game under a clock frozen at `when`, answered with `keys` (which type
+    `stake_text`) and played by clicks to its end, shows every throw the replay prints."""
+    def case(ctx):
+        # Half a millisecond in: libfaketime turns some fractions (.316) into the millisecond
+        # before them, and the game must start inside the one replayed.
+        clock = "2026-03-14 " + when + "5"
+        millisecond = int(when[0:2]) * 3600000 + int(when[3:5]) * 60000 + int(when[6:8]) * 1000 + int(when[9:12])
+        opening, throws, end = _replay(ctx, millisecond, stake_text)
+        check(opening["time"] == when, "the replay started at %s, not %s" % (opening["time"], when))
+        check(end["reason"] == "out of coins", "the replay of %s did not run out of coins: %r" % (when, end))
+
+        game = ctx.launch(frozen_clock=clock, accessible=True)
+        game.answer_prompt(*keys)
+        check(game.read_coins() == str(opening["coins"]),
+              "the window opened with %s coins, the replay with %d" % (game.read_coins(), opening["coins"]))
+        for expected in throws:
+            game.throw()
+            shown = (_as_int(game.read_roll(), "the number display"), _as_int(game.read_coins(), "the coin field"),
+                     _message_line(game))
+            wanted = (expected["roll"], expected["coins"], expected["message"])
+            check(shown == wanted, "throw %d: the window shows roll, coins, message %r; the replay %r"
+                  % (expected["throw"], shown, wanted))
+        # The replay's last throw left 0 coins: the window's game is over there too.
+        game.wait("the throw button to be disabled", lambda: not _throw_button_enabled(game))
+        _finish(game)
+    return case
+
+
+# Midnight, the last millisecond of the day, and a moment whose first throw wins at both stakes;
+# the default stake by Enter and 50 roubles typed in hexadecimal (10 coins).
+REPLAY_TIMES = {
+    "replay_midnight": "00:00:00.000",
+    "replay_last_millisecond": "23:59:59.999",
+    "replay_early_win": "12:34:56.316",
+}
+REPLAY_STAKES = [("default stake by Enter", ["Return"], "100"),
+                 ("$32 typed", ["dollar", "3", "2", "Return"], "$32")]
+
+
+def _replay_group(when):
+    return [("replay at %s UTC, %s" % (when, name), _replay_case(when, keys, text))
+            for name, keys, text in REPLAY_STAKES]
+
+
 # name: (cases, needs an X session, needs the accessibility bus)
 GROUPS = {
     "stake_prompt": (STAKE_PROMPT, True, False),
@@ -434,3 +510,4 @@ GROUPS = {
     "closing_out_of_coins": (CLOSING_OUT_OF_COINS, True, True),
     "no_display": (NO_DISPLAY, False, False),
 }
+GROUPS.update({group: (_replay_group(when), True, True) for group, when in REPLAY_TIMES.items()})

@@ -35,10 +35,11 @@ class OutOfTime(Exception):
 
 
 class Context:
-    """What a case gets: the program, a work folder, the X session, and launch()."""
+    """What a case gets: the program, the odds tool, a work folder, the X session, and launch()."""
 
-    def __init__(self, program, workdir, session, wait_scale):
+    def __init__(self, program, workdir, session, wait_scale, odds=None):
         self.program = program
+        self.odds = odds
         self.workdir = workdir
         self.session = session
         self.wait_scale = wait_scale
@@ -104,7 +105,7 @@ def run_group(args, cases, needs_x, needs_accessibility):
                 return 1
             print("X session on display %s" % session.display)
         for name, case in cases:
-            ctx = Context(args.program, workdir, session, args.wait_scale)
+            ctx = Context(args.program, workdir, session, args.wait_scale, args.odds)
             ctx.log_path = os.path.join(workdir, slug(name) + ".log")
             started = time.monotonic()
             failure = None
@@ -144,12 +145,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--group", required=True, choices=sorted(GROUPS))
     parser.add_argument("--program", required=True, help="the built game")
+    parser.add_argument("--odds", help="the built tolmi-odds, for the cases that replay a game")
     parser.add_argument("--display", type=int, default=DISPLAYS[0], help="X display number to try first")
     parser.add_argument("--artefacts", required=True, help="folder for screenshots of failed cases")
     parser.add_argument("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")
     parser.add_argument("--time-limit", type=int, default=80, help="seconds for the whole group")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
+    if args.odds:
+        args.odds = os.path.abspath(args.odds)
 
     cases, needs_x, needs_accessibility = GROUPS[args.group]
     missing = missing_tools(needs_x, needs_accessibility)

@@ -3,6 +3,7 @@
 #include "exact_figures.h"
 #include "monte_carlo.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,19 @@ struct Comparison {
     std::string figure;
     double exact = 0;
     double simulated = 0;
-    double low = 0; // the interval around the simulated figure
+    double low = 0; // the interval around the simulated figure; infinite where it is open
     double high = 0;
-    bool agrees() const { return exact >= low && exact <= high; }
+    bool judged = true; // false: too few samples for an honest interval, so none is given
+    bool agrees() const { return !judged || (exact >= low && exact <= high); }
 };
 
-// Means and ratios get +-z standard errors (chances with the exact chance's own binomial
-// error, so a chance of 0 or 1 must be met exactly); quantiles get the order statistics whose
-// ranks lie z standard errors either side.
+// Every interval holds the true figure with at least the confidence of +-z standard errors,
+// at any number of games: chances get exact (Clopper-Pearson) bounds, quantiles the order
+// statistics that bound them (open on a side where the games are too few), and means and
+// ratios +-z standard errors, judged only from kFewestForMean samples on (for the long run:
+// every one of its chains at least kFewestLongRunThrows throws long).
+inline constexpr double kFewestForMean = 100;
+inline constexpr std::uint64_t kFewestLongRunThrows = 1000;
 std::vector<Comparison> compare(const ExactFigures& exact, const SimulationResult& simulated, double z);
 
 } // namespace tolmi::odds

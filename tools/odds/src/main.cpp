@@ -5,17 +5,58 @@
 #include "exact_figures.h"
 #include "monte_carlo.h"
 #include "options.h"
+#include "replay.h"
 #include "report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr double kStandardErrors = 4;
+constexpr int kBadLineOrOutput = 2;
+
+// Output that cannot be written is an error, not a quiet success: the last flush and the close
+// of standard output are checked too, for the errors that only show there (a full disk). A
+// reader that goes away (a broken pipe) ends the program by its signal, as a filter should.
+bool outputWritten(int reason)
+{
+    const bool failedBefore = !std::cout;
+    errno = 0;
+    std::cout.flush();
+    if (!failedBefore && !std::cout)
+        reason = errno;
+    bool written = static_cast<bool>(std::cout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        written = false;
+        reason = reason != 0 ? reason : errno;
+    }
+    if (::close(STDOUT_FILENO) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        std::cerr << "tolmi-odds: cannot write the output";
+        if (reason != 0)
+            std::cerr << ": " << std::strerror(reason);
+        std::cerr << '\n';
+    }
+    return written;
+}
+
+// Run with standard output closed, the first file the program opens would take its place and
+// get the report mixed in: refuse at once.
+bool outputOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
 int run(const tolmi::odds::Options& options)
 {
@@ -30,6 +71,8 @@ int run(const tolmi::odds::Options& options)
             printLongRun(std::cout, figures.longRun);
         }
         printSession(std::cout, figures);
+        if (!std::cout)
+            return kBadLineOrOutput;
         allWell = allWell && leftOutMass(figures) < kLeftOutLimit;
 
         if (!options.svgPath.empty()) {
@@ -54,12 +97,30 @@ int run(const tolmi::odds::Options& options)
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             const std::vector<Comparison> rows = compare(figures, result, kStandardErrors);
             printComparisons(std::cout, rows, plan, result, seconds);
+            if (!std::cout)
+                return kBadLineOrOutput;
             for (const Comparison& row : rows)
                 allWell = allWell && row.agrees();
         }
     }
-    std::cout.flush();
     return allWell ? 0 : 1;
+}
+
+int runAndWrite(const tolmi::odds::Options& options, std::string_view program)
+{
+    int status = 0;
+    errno = 0;
+    if (options.help)
+        std::cout << tolmi::odds::usageText(program);
+    else if (options.version)
+        std::cout << tolmi::odds::versionText();
+    else if (options.replay)
+        tolmi::odds::writeReplay(std::cout, *options.replay);
+    else
+        status = run(options);
+    // The reason of a write that failed on the way, before later calls overwrite it.
+    const int reason = std::cout ? 0 : errno;
+    return outputWritten(reason) ? status : kBadLineOrOutput;
 }
 
 } // namespace
@@ -70,17 +131,17 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const tolmi::odds::ParsedOptions parsed = tolmi::odds::parseOptions(arguments);
     if (!parsed.options) {
-        std::cerr << "tolmi-odds: " << parsed.error << "\nTry '" << program << " --help'.\n";
-        return 2;
+        std::cerr << "tolmi-odds: " << parsed.error << " (see " << program << " --help)\n";
+        return kBadLineOrOutput;
     }
-    if (parsed.options->help) {
-        std::cout << tolmi::odds::usageText(program);
-        return 0;
+    if (!outputOpen()) {
+        std::cerr << "tolmi-odds: standard output is closed\n";
+        return kBadLineOrOutput;
     }
     try {
-        return run(*parsed.options);
+        return runAndWrite(*parsed.options, program);
     } catch (const std::exception& failure) {
         std::cerr << "tolmi-odds: " << failure.what() << '\n';
-        return 2;
+        return kBadLineOrOutput;
     }
 }

@@ -249,6 +249,7 @@ SimulationResult simulate(const SimulationPlan& plan)
 
     SimulationResult merged;
     merged.threadsUsed = threads;
+    merged.fewestLongRunThrows = share(plan.longRunThrows, kJobsPerPart - 1); // the last job's share is the least
     for (const JobResult& r : results) {
         for (const auto& [width, tally] : r.winAtWidth)
             merged.winAtWidth[width].merge(tally);

@@ -51,6 +51,7 @@ struct RatioTally {
 struct SimulationResult {
     std::map<std::int32_t, Tally> winAtWidth;
     Tally longRunHits, longRunReturn, longRunSpread;       // one sample per long-run job
+    std::uint64_t fewestLongRunThrows = 0;                 // in the shortest long-run job
     std::map<std::uint64_t, std::uint64_t> throwsUntilEnd; // games by their length
     std::uint64_t gamesNotEnded = 0;                       // games still on after endlessThrows (cannot-end games)
     std::uint64_t gamesEnded = 0;

@@ -11,6 +11,15 @@
 namespace tolmi::odds {
 
 inline constexpr std::size_t kMostEndlessThrows = 3000; // the grid of such a game grows as its square
+inline constexpr std::size_t kMostThrows = 1'000'000;
+
+// One game replayed from the millisecond of the UTC day at which it started.
+struct ReplayRequest {
+    std::uint32_t millisecond = 0;
+    std::string stakeText = "100";     // as typed into the stake prompt
+    std::optional<std::size_t> throws; // empty: until the game ends
+    bool json = false;
+};
 
 struct Options {
     std::vector<std::int32_t> stakes;      // roubles; 100 when none is given
@@ -21,18 +30,22 @@ struct Options {
     unsigned threads = 0; // 0: one per core
     std::string svgPath;  // empty: no chart
     std::size_t endlessThrows = 1000;
+    std::optional<ReplayRequest> replay; // set: replay one game instead of working out the odds
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
     std::optional<Options> options; // empty when the command line is wrong
-    std::string error;              // what is wrong with it
+    std::string error;              // what is wrong with it, on one line
 };
 
 // Stakes are read by the game's own integer text conversion, so they mean what the same text
 // typed into the stake prompt would: "100", "+100", "$64" and "0x64" all give 100 roubles.
+// Options take their value as the next argument or after "=" (--stake=250).
 ParsedOptions parseOptions(const std::vector<std::string_view>& arguments);
 
 std::string usageText(std::string_view program);
+std::string versionText();
 
 } // namespace tolmi::odds

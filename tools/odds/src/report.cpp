@@ -212,21 +212,36 @@ void printComparisons(std::ostream& out, const std::vector<Comparison>& rows, co
         out << ", " << plan.throwsPerWidth << " throws per width";
     out << "; seed " << plan.seed << ", " << result.threadsUsed << " threads, " << format("%.2f", seconds) << " s ("
         << format("%.3g", static_cast<double>(result.throwsPlayed) / seconds) << " throws/s).\n"
-        << "  Intervals: +-4 standard errors around the simulated figure; quantiles between the order\n"
-           "  statistics 4 standard errors either side.\n";
+        << "  Intervals hold the exact figure with at least the confidence of +-4 standard errors, at any\n"
+           "  number of games: exact (Clopper-Pearson) bounds for chances, order statistics for quantiles\n"
+           "  (open where the games are too few), +-4 standard errors for means from "
+        << kFewestForMean << " games on (the long run:\n  each of its chains " << kFewestLongRunThrows
+        << " throws or longer); below that a mean is not judged.\n";
     char line[256];
     std::snprintf(
         line, sizeof line, "  %-40s %16s %16s  %-35s %s\n", "figure", "exact", "simulated", "interval", "agrees");
     out << line;
     for (const Comparison& c : rows) {
-        const std::string interval = "[" + format("%.9g", c.low) + ", " + format("%.9g", c.high) + "]";
+        std::string interval = "too few samples";
+        if (c.judged) {
+            interval = (std::isinf(c.low) ? std::string("(-inf") : "[" + format("%.9g", c.low)) + ", "
+                + (std::isinf(c.high) ? std::string("+inf)") : format("%.9g", c.high) + "]");
+        }
         std::snprintf(line, sizeof line, "  %-40s %16.9g %16.9g  %-35s %s\n", c.figure.c_str(), c.exact, c.simulated,
-            interval.c_str(), c.agrees() ? "yes" : "NO");
+            interval.c_str(), !c.judged ? "-" : c.agrees() ? "yes" : "NO");
         out << line;
     }
     const auto disagreeing = std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.agrees(); });
-    out << "  " << (disagreeing == 0 ? "all figures agree" : std::to_string(disagreeing) + " figure(s) DISAGREE")
-        << "\n\n";
+    const auto unjudged = std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.judged; });
+    out << "  ";
+    if (disagreeing > 0)
+        out << disagreeing << " figure(s) DISAGREE";
+    else if (unjudged == 0)
+        out << "all figures agree";
+    else
+        out << "the " << rows.size() - static_cast<std::size_t>(unjudged) << " figure(s) judged agree; " << unjudged
+            << " not judged (too few games for an honest interval)";
+    out << "\n\n";
 }
 
 } // namespace tolmi::odds

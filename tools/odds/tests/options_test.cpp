@@ -22,9 +22,35 @@ TEST(Options, DefaultsToTheGamesOwnDefaultStake)
 
 TEST(Options, StakesReadLikeTheStakePrompt)
 {
-    const ParsedOptions parsed = parse({"--stake", "0x64", "--stake", "$FA", "--stake", "  -3", "--stake", "+2"});
+    const ParsedOptions parsed = parse(
+        {"--stake", "0x64", "--stake=$FA", "--stake", "  -3", "--stake", "+2", "--stake=250", "--stake", "-12"});
     ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->stakes, (std::vector<std::int32_t> {100, 250, -3, 2}));
+    EXPECT_EQ(parsed.options->stakes, (std::vector<std::int32_t> {100, 250, -3, 2, 250, -12}));
+}
+
+TEST(Options, ReplayKeepsTheStakeTextAsTyped)
+{
+    const ParsedOptions parsed = parse({"--replay=12:20:30.250", "--stake", " 0x10 ", "--throws=7", "--json"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->replay);
+    const ReplayRequest& replay = *parsed.options->replay;
+    EXPECT_EQ(replay.millisecond, 44'430'250u);
+    EXPECT_EQ(replay.stakeText, " 0x10 "); // not an integer: the replay shows the game's failure
+    EXPECT_EQ(replay.throws, 7u);
+    EXPECT_TRUE(replay.json);
+
+    const ParsedOptions plain = parse({"--replay", "86399999"});
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_EQ(plain.options->replay->stakeText, "100");
+    EXPECT_FALSE(plain.options->replay->throws);
+    EXPECT_FALSE(plain.options->replay->json);
+}
+
+TEST(Options, VersionAndHelpNeedNothingElse)
+{
+    EXPECT_TRUE(parse({"--version"}).options->version);
+    EXPECT_TRUE(parse({"-h"}).options->help);
+    EXPECT_NE(versionText().find("tolmi-odds 1."), std::string::npos);
 }
 
 TEST(Options, ReadsEveryOption)
@@ -60,17 +86,30 @@ TEST_P(BadCommandLine, IsRefusedWithAClearMessage)
 INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
     ::testing::Values(BadLine {{"--stake", "abc"}, "'abc' is not a valid integer value"},
         BadLine {{"--stake", "100 "}, "'100 ' is not a valid integer value"},
-        BadLine {{"--stake", "2147483648"}, "not a valid integer value"}, BadLine {{"--stake"}, "needs a value"},
+        BadLine {{"--stake", "2147483648"}, "not a valid integer value"}, BadLine {{"--stake"}, "--stake"},
+        BadLine {{"--stake", "1", "2"}, "not expected: 2"}, BadLine {{"--throws", "0"}, "from 1 to"},
         BadLine {{"--games", "0"}, "from 1 to"}, BadLine {{"--games", "-5"}, "from 1 to"},
         BadLine {{"--threads", "x"}, "from 1 to"}, BadLine {{"--endless-throws", "3001"}, "from 1 to 3000"},
-        BadLine {{"--svg", ""}, "file name"}, BadLine {{"--frobnicate"}, "unknown option"},
-        BadLine {{"--svg", "a.svg", "--stake", "1", "--stake", "2"}, "single --stake"}));
+        BadLine {{"--svg", ""}, "file name"}, BadLine {{"--frobnicate"}, "not expected: --frobnicate"},
+        BadLine {{"--svg", "a.svg", "--stake", "1", "--stake", "2"}, "single --stake"},
+        BadLine {{"--replay", "24:00:00"}, "'24:00:00' is out of range"},
+        BadLine {{"--replay", "12:60:00"}, "'12:60:00' is out of range"},
+        BadLine {{"--replay", "-1"}, "'-1' is out of range"},
+        BadLine {{"--replay", "86400000"}, "'86400000' is out of range"},
+        BadLine {{"--replay", "12:20"}, "'12:20' is not a time of day"},
+        BadLine {{"--replay", "1 2:00:00"}, "not a time of day"}, BadLine {{"--replay"}, "--replay"},
+        BadLine {{"--replay", "1", "--throws", "0"}, "--throws: '0' is not a whole number"},
+        BadLine {{"--replay", "1", "--throws", "-3"}, "--throws: '-3' is not a whole number"},
+        BadLine {{"--replay", "1", "--stake", "1", "--stake", "2"}, "one --stake"},
+        BadLine {{"--replay", "1", "--stake", "\xff"}, "not UTF-8"},
+        BadLine {{"--replay", "1", "--simulate"}, "excludes"}, BadLine {{"--replay", "1", "--svg", "a.svg"}, "excludes"},
+        BadLine {{"--json"}, "--json requires --replay"}));
 
 TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = usageText("tolmi-odds");
-    for (const char* option :
-        {"--stake", "--throws", "--svg", "--simulate", "--games", "--seed", "--threads", "--endless-throws", "--help"})
+    for (const char* option : {"--stake", "--throws", "--svg", "--simulate", "--games", "--seed", "--threads",
+             "--endless-throws", "--help", "--version", "--replay", "--json"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
