@@ -379,6 +379,9 @@ def _screen_case(env, scale):
         check((width, height) == (round(305 * scale), round(345 * scale)),
               "the client area is %dx%d device pixels at this scale" % (width, height))
         image = game.client_image(window)
+        x, y = image.offset
+        check(x >= 0 and y >= 0 and x + width <= image.width and y + height <= image.height,
+              "the client area at %d,%d is not inside the %dx%d screen" % (x, y, image.width, image.height))
 
         # The pay table: seven whole rows in each column and the top of the eighth at the lower
         # edge, both columns' rows level.
