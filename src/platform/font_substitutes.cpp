@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -62,20 +63,19 @@ int DesignedLineHeight(const FontSubstitute& substitute, int pixels)
     return static_cast<int>(std::lround(static_cast<double>(pixels) * nearest->lineHeight / nearest->pixels));
 }
 
-int PixelSizeWithin(const QString& family, bool bold, int lineHeight)
+int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near)
 {
     static std::map<std::tuple<QString, bool, int>, int> measured;
     const auto key = std::make_tuple(family, bold, lineHeight);
     if (const auto found = measured.find(key); found != measured.end())
         return found->second;
-    // Line heights grow with the size and are not below it, so no size above the line height
-    // fits: start where the ratio measured there points and step to the last size that fits.
-    // The bound also ends the search for a face whose height does not follow the size.
+    // Each size measured loads the face at that size, a good part of a millisecond: start at
+    // the asked size, which a stand-in of similar design is close to, and step to the last size
+    // that fits. Line heights grow with the size and are not below it, so no size above the
+    // line height fits; the bound also ends the search in a face whose height does not follow
+    // its size.
     const int largest = std::max(1, lineHeight);
-    int pixels = largest;
-    const int atLineHeight = lineHeightOf(family, bold, pixels);
-    if (atLineHeight > lineHeight)
-        pixels = std::max(1, static_cast<int>(static_cast<long long>(pixels) * lineHeight / atLineHeight));
+    int pixels = std::clamp(near, 1, largest);
     while (pixels > 1 && lineHeightOf(family, bold, pixels) > lineHeight)
         --pixels;
     while (pixels < largest && lineHeightOf(family, bold, pixels + 1) <= lineHeight)
@@ -90,7 +90,7 @@ QFont fontFor(const FontSpec& spec, double scale)
     int pixels = std::max(1, static_cast<int>(std::lround(spec.pixels * scale)));
     if (face.substitute != nullptr) {
         if (const int lineHeight = DesignedLineHeight(*face.substitute, pixels); lineHeight > 0)
-            pixels = PixelSizeWithin(face.family, spec.bold, lineHeight);
+            pixels = PixelSizeWithin(face.family, spec.bold, lineHeight, pixels);
     }
     QFont font(face.family);
     font.setPixelSize(pixels);

@@ -44,8 +44,8 @@ QString familyFor(std::string_view face);
 int DesignedLineHeight(const FontSubstitute& substitute, int pixels);
 
 // The largest pixel size at which `family` has a line height of at most `lineHeight`; 1 if
-// none has. Each (family, bold, line height) is measured once a run.
-int PixelSizeWithin(const QString& family, bool bold, int lineHeight);
+// none has. The search starts at `near`. Each (family, bold, line height) is measured once a run.
+int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near);
 
 // The font that a description's font spec gives, its pixel size multiplied by `scale`, in the
 // face that stands in where the named one is missing.
