@@ -197,6 +197,15 @@ void WindowLayoutTest::memoLinesAdvanceByTheFontsHeight()
     QTextDocument* document = window.Memo1->document();
     QCOMPARE(document->blockCount(), 9);
     QCOMPARE(document->documentLayout()->blockBoundingRect(document->lastBlock()).top(), 8 * 25.0);
+    // Emptied and typed anew, or lines pasted in: the same advance.
+    QTest::keyClick(window.Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.Memo1, Qt::Key_Delete);
+    QTest::keyClicks(window.Memo1, QStringLiteral("1"));
+    QTest::keyClick(window.Memo1, Qt::Key_Return);
+    window.Memo1->insertPlainText(QStringLiteral("2\n3\n4"));
+    QCOMPARE(document->blockCount(), 4);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        QCOMPARE(document->documentLayout()->blockBoundingRect(block).top(), block.blockNumber() * 25.0);
 }
 
 void WindowLayoutTest::gameEndLeavesNoControlFocused()
@@ -552,6 +561,10 @@ void WindowLayoutTest::deviceScaleKeepsTheLayout()
     QCOMPARE(image.pixelColor(qRound(10 * ratio), qRound(300 * ratio)), kTeal);
     const QRect display(window.Edit1->pos() * ratio, window.Edit1->size() * ratio);
     QVERIFY(pixelsOf(image, display, kRed) > 200);
+    // The edges are whole pixels of the layout: no ground between an edge and the fill.
+    const QRect box(window.Panel1->pos() * ratio, window.Panel1->size() * ratio);
+    QCOMPARE(pixelsOf(image, display, kTeal), 0);
+    QCOMPARE(pixelsOf(image, box, kTeal), 0);
 }
 
 QTEST_MAIN(WindowLayoutTest)
