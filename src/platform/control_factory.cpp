@@ -29,6 +29,10 @@ void paint(QWidget& widget, ControlKind kind, const TColor& ground, const TColor
     case ControlKind::Memo:
         set(QPalette::Base, ground);
         set(QPalette::Text, ink);
+        // A field shows its selection only while it has the focus. Qt keeps drawing it, in the
+        // inactive colours, in a field of an inactive window or in a memo that lost the focus.
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, ground.resolve(colours));
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, ink.resolve(colours));
         break;
     case ControlKind::Button:
         set(QPalette::Button, ground);
@@ -59,6 +63,8 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget& form, const FontSpec& f
         auto* edit = new TEdit(&form);
         edit->SetText(Utf8Text(spec.text));
         edit->setReadOnly(options.readOnly);
+        // Qt shows an arrow over a read-only field; the text cursor is the kind's own all the same.
+        edit->setCursor(Qt::IBeamCursor);
         widget = edit;
         break;
     }
@@ -103,7 +109,8 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget& form, const FontSpec& f
     paint(*widget, spec.kind, spec.color, fontSpec.color);
     if (spec.tabOrder == kNoTabStop && spec.kind != ControlKind::Label)
         widget->setFocusPolicy(Qt::NoFocus);
-    widget->setCursor(options.cursor);
+    if (options.cursor)
+        widget->setCursor(*options.cursor);
     if (!options.visible)
         widget->setVisible(false);
     return widget;

@@ -3,25 +3,97 @@
 #include "sysutils.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
 
-QString familyFor(std::string_view face)
+namespace {
+
+// What a named face resolves to: the family to ask for, and the substitute entry when a
+// stand-in (or fontconfig's nearest face) replaces a face that is not installed.
+struct Resolved {
+    QString family;
+    const FontSubstitute* substitute;
+};
+
+const Resolved& resolve(std::string_view face)
 {
+    // Asking the font database is slow (a tenth of a millisecond a face): once a run is enough,
+    // as fonts are not installed while the game runs. The widgets live on the GUI thread only.
+    static std::map<std::string, Resolved, std::less<>> resolved;
+    if (const auto found = resolved.find(face); found != resolved.end())
+        return found->second;
     const QString named = Utf8Text(face);
-    if (QFontDatabase::hasFamily(named))
-        return named;
-    for (const FontSubstitute& substitute : kFontSubstitutes) {
-        if (substitute.named == face)
-            return Utf8Text(substitute.standIn);
+    Resolved result{named, nullptr};
+    if (!QFontDatabase::hasFamily(named)) {
+        for (const FontSubstitute& substitute : kFontSubstitutes) {
+            if (substitute.named == face)
+                result = {Utf8Text(substitute.standIn), &substitute};
+        }
     }
-    return named;
+    return resolved.emplace(std::string(face), result).first->second;
+}
+
+int lineHeightOf(const QString& family, bool bold, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return QFontMetrics(font).height();
+}
+
+} // namespace
+
+QString familyFor(std::string_view face) { return resolve(face).family; }
+
+int DesignedLineHeight(const FontSubstitute& substitute, int pixels)
+{
+    const LineHeightAt* nearest = nullptr;
+    for (const LineHeightAt& known : substitute.lineHeights) {
+        if (nearest == nullptr || std::abs(known.pixels - pixels) < std::abs(nearest->pixels - pixels))
+            nearest = &known;
+    }
+    if (nearest == nullptr)
+        return 0;
+    return static_cast<int>(std::lround(static_cast<double>(pixels) * nearest->lineHeight / nearest->pixels));
+}
+
+int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near)
+{
+    static std::map<std::tuple<QString, bool, int>, int> measured;
+    const auto key = std::make_tuple(family, bold, lineHeight);
+    if (const auto found = measured.find(key); found != measured.end())
+        return found->second;
+    // Each size measured loads the face at that size, a good part of a millisecond: start at
+    // the asked size, which a stand-in of similar design is close to, and step to the last size
+    // that fits. Line heights grow with the size and are not below it, so no size above the
+    // line height fits; the bound also ends the search in a face whose height does not follow
+    // its size.
+    const int largest = std::max(1, lineHeight);
+    int pixels = std::clamp(near, 1, largest);
+    while (pixels > 1 && lineHeightOf(family, bold, pixels) > lineHeight)
+        --pixels;
+    while (pixels < largest && lineHeightOf(family, bold, pixels + 1) <= lineHeight)
+        ++pixels;
+    measured.emplace(key, pixels);
+    return pixels;
 }
 
 QFont fontFor(const FontSpec& spec, double scale)
 {
-    QFont font(familyFor(spec.face));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.pixels * scale))));
+    const Resolved& face = resolve(spec.face);
+    int pixels = std::max(1, static_cast<int>(std::lround(spec.pixels * scale)));
+    if (face.substitute != nullptr) {
+        if (const int lineHeight = DesignedLineHeight(*face.substitute, pixels); lineHeight > 0)
+            pixels = PixelSizeWithin(face.family, spec.bold, lineHeight, pixels);
+    }
+    QFont font(face.family);
+    font.setPixelSize(pixels);
     font.setBold(spec.bold);
     return font;
 }

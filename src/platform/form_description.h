@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -36,7 +37,7 @@ struct ControlOptions {
     bool visible = true;
     bool readOnly = false;
     BorderStyle border = BorderStyle::Single;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
+    std::optional<Qt::CursorShape> cursor = {}; // none: the kind's own (an I-beam over text fields)
     unsigned anchors = akLeft | akTop;
 };
 

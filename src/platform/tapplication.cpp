@@ -1,5 +1,6 @@
 #include "tapplication.h"
 
+#include "classic_style.h"
 #include "core/application_title.h"
 #include "core/failure_text.h"
 #include "failure_box.h"
@@ -26,7 +27,8 @@ QAccessibleInterface* formAccessible(const QString&, QObject* object)
 
 void useFixedLook()
 {
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+        auto* style = new ClassicStyle(windows);
         QApplication::setStyle(style);
         QApplication::setPalette(style->standardPalette());
     }
@@ -64,8 +66,11 @@ int TApplication::Run()
 
 void TApplication::ShowMainForm()
 {
-    if (mainForm_ != nullptr)
-        mainForm_->show();
+    if (mainForm_ == nullptr)
+        return;
+    // A task bar or window list that names windows by their icon names shows the title.
+    mainForm_->setWindowIconText(title_);
+    mainForm_->show();
 }
 
 void TApplication::Terminate()

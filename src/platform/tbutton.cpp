@@ -46,3 +46,12 @@ void TButton::keyReleaseEvent(QKeyEvent* event)
     }
     QPushButton::keyReleaseEvent(event);
 }
+
+bool TButton::focusNextPrevChild(bool next)
+{
+    // Qt asks this when the focused button is disabled, to move the focus on as Tab would (and
+    // an edit entered so selects its text); refusing leaves the window with no focused control.
+    if (!isEnabled())
+        return false;
+    return QPushButton::focusNextPrevChild(next);
+}

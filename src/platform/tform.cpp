@@ -122,6 +122,10 @@ void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     fitClientArea();
+    if (!placed_) {
+        placing_ = true;
+        keepOnScreen();
+    }
     if (focusWidget() == nullptr)
         focusNextChild();
 }
@@ -130,6 +134,49 @@ void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyAnchors();
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (placing_)
+        keepOnScreen();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A window manager activates the window once it has framed it; not every one moves it.
+    if (event->type() == QEvent::ActivationChange && placing_)
+        keepOnScreen();
+}
+
+void TForm::keepOnScreen()
+{
+    // Reckoned from the designed place, never from the window's place of the moment: while the
+    // window manager frames the window, Qt reports it for a moment at the frame's own corner.
+    const QPoint designed(description_.left, description_.top);
+    const QScreen* screen = QGuiApplication::screenAt(designed);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        // The top left stays visible where the window is larger than the area.
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    const QPoint place(within(designed.x(), outer.width(), area.x(), area.width()),
+                       within(designed.y(), outer.height(), area.y(), area.height()));
+    const bool framed = outer != size();
+    if (framed) {
+        // The frame's size is known: this is the last look.
+        placing_ = false;
+        placed_ = true;
+    }
+    if (place != designed)
+        move(place);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)

@@ -14,7 +14,8 @@
 // its stored settings, names each control after the description, sets the tab order and scales
 // the layout to the screen's text height. The creation event runs later, once the derived window
 // is complete (DoCreate). With AutoSize the client area is exactly the box of the visible
-// controls, whatever the frame is dragged or asked to become.
+// controls, whatever the frame is dragged or asked to become. The window opens at its designed
+// place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:
     explicit TForm(const FormSpec& description);
@@ -56,6 +57,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,10 +74,15 @@ private:
     void applyTabOrder();
     void fitClientArea();
     void applyAnchors();
+    void keepOnScreen();
 
     const FormSpec& description_;
     double scale_ = 1.0;
     QSize designClient_;
     std::vector<Placed> controls_;
     bool fitting_ = false;
+    // From the first show until the window manager's frame is known, the window is still being
+    // placed: the frame can push it off the screen only once it is there.
+    bool placing_ = false;
+    bool placed_ = false;
 };

@@ -1,14 +1,21 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
 
 // A multi-line text field with no border and no scroll bars that wraps long lines at word
 // breaks. Tab moves the focus on; Enter inserts a line break. Editable, and keeps its size.
-class TMemo : public QPlainTextEdit {
+// Its lines are plain text and advance by the font's height, with no leading between them.
+class TMemo : public QTextEdit {
 public:
     explicit TMemo(QWidget* parent);
 
     QStringList Lines() const;
     void SetLines(const QStringList& lines);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitLineHeight();
 };

@@ -1,11 +1,8 @@
 #include "tpanel.h"
 
-#include <QPainter>
-#include <qdrawutil.h>
+#include "edges.h"
 
-namespace {
-constexpr int kSunkenEdge = 2;
-} // namespace
+#include <QPainter>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
@@ -20,10 +17,10 @@ void TPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QPalette& colours = palette();
 
-    qDrawWinPanel(&painter, rect(), colours, /*sunken=*/true);
+    DrawSunkenEdge(painter, rect(), colours, colours.color(QPalette::Midlight));
 
-    const QRect bevel = rect().adjusted(kSunkenEdge, kSunkenEdge, -kSunkenEdge, -kSunkenEdge);
-    qDrawShadeRect(&painter, bevel, colours, /*sunken=*/false, /*lineWidth=*/1, /*midLineWidth=*/0);
+    const QRect bevel = rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth);
+    DrawEdgeRing(painter, bevel, colours.color(QPalette::Light), colours.color(QPalette::Dark));
 
     const QRect inside = bevel.adjusted(1, 1, -1, -1);
     painter.fillRect(inside, colours.color(QPalette::Window));

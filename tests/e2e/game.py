@@ -51,7 +51,7 @@ class Game:
     """Starts the program; `frozen_clock` ("2026-01-01 12:34:56.250", UTC) stops its clock there."""
 
     def __init__(self, session, program, log_path, steps, frozen_clock=None, accessible=False,
-                 wait_scale=1.0):
+                 wait_scale=1.0, env=None):
         self.session = session
         self.program = program
         self.steps = steps
@@ -61,6 +61,7 @@ class Game:
         self.env["QT_QPA_PLATFORM"] = "xcb"
         if accessible:
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env.update(env or {})
         if frozen_clock is not None:
             self._freeze_clock(frozen_clock)
         self._log = open(log_path, "ab")
@@ -149,6 +150,16 @@ class Game:
             return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
         except (KeyError, ValueError):
             raise CaseFailure("no geometry for window %#x" % window) from None
+
+    def screen(self):
+        """The whole screen as it is now (xwd_png.XwdImage)."""
+        return self.session.screen()
+
+    def client_image(self, window):
+        """The screen with pixel() read from the top left of the window's client area."""
+        image = self.screen()
+        image.offset = self.client_geometry(window)[:2]
+        return image
 
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew around the window."""

@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import accessibility  # noqa: E402
-from cases import GROUPS  # noqa: E402
+from cases import GROUPS, SCREENS  # noqa: E402
 from game import CaseFailure, Game, faketime_library  # noqa: E402
 from xsession import SessionError, XSession  # noqa: E402
 
@@ -47,9 +47,9 @@ class Context:
         self.log_path = None
         self._games = []
 
-    def launch(self, program=None, frozen_clock=None, accessible=False):
+    def launch(self, program=None, frozen_clock=None, accessible=False, env=None):
         game = Game(self.session, program or self.program, self.log_path, self.steps, frozen_clock=frozen_clock,
-                    accessible=accessible, wait_scale=self.wait_scale)
+                    accessible=accessible, wait_scale=self.wait_scale, env=env)
         self._games.append(game)
         return game
 
@@ -97,7 +97,8 @@ def run_group(args, cases, needs_x, needs_accessibility):
     try:
         if needs_x:
             try:
-                session = XSession(display_order(args.display), workdir, accessibility=needs_accessibility)
+                session = XSession(display_order(args.display), workdir, accessibility=needs_accessibility,
+                                   screen=SCREENS.get(args.group))
             except SessionError as error:
                 for log in glob.glob(os.path.join(workdir, "*.log")):
                     shutil.copy(log, args.artefacts)

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import time
 
-from xwd_png import xwd_to_png
+from xwd_png import XwdImage, xwd_to_png
 
 SCREEN = "1024x768x24"
 _PR_SET_PDEATHSIG = 1
@@ -59,11 +59,11 @@ def wait_until(what, probe, timeout, interval=0.02):
 _PROBE_TITLE = "tolmi-window-manager-probe"
 
 
-def start_xvfb(displays, env, log, timeout, extra_args=()):
+def start_xvfb(displays, env, log, timeout, extra_args=(), screen=SCREEN):
     """Starts Xvfb on the first free display among `displays`; returns (process, ":N")."""
     for number in displays:
         ready_read, ready_write = os.pipe()
-        server = start_child(["Xvfb", ":%d" % number, "-screen", "0", SCREEN, "-nolisten", "tcp", *extra_args,
+        server = start_child(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp", *extra_args,
                               "-displayfd", str(ready_write)],
                              env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         os.close(ready_write)
@@ -110,8 +110,9 @@ def wait_until_windows_are_managed(env, timeout=20.0):
 
 
 class XSession:
-    def __init__(self, displays, workdir, accessibility=False):
+    def __init__(self, displays, workdir, accessibility=False, screen=None):
         self.workdir = workdir
+        self._screen = screen or SCREEN
         self._fbdir = tempfile.mkdtemp(prefix="fb-", dir=workdir)
         self._shots = tempfile.mkdtemp(prefix="shots-", dir=workdir)
         self._shot_count = 0
@@ -143,7 +144,7 @@ class XSession:
 
     def _start_server(self, displays):
         server, self.display = start_xvfb(displays, self.env, self._log("xvfb.log"), timeout=15.0,
-                                          extra_args=["-fbdir", self._fbdir])
+                                          extra_args=["-fbdir", self._fbdir], screen=self._screen)
         self._processes.append(server)
         self.env["DISPLAY"] = self.display
 
@@ -185,6 +186,11 @@ class XSession:
             shutil.copyfile(os.path.join(self._fbdir, "Xvfb_screen0"), os.path.join(self._shots, name))
         except OSError:
             pass
+
+    def screen(self):
+        """The screen as it is now."""
+        with open(os.path.join(self._fbdir, "Xvfb_screen0"), "rb") as frame:
+            return XwdImage(frame.read())
 
     def discard_snapshots(self):
         for name in os.listdir(self._shots):

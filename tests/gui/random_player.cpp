@@ -153,7 +153,7 @@ QString RandomPlayer::paste(Tchis& window)
         QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
     else if (how == 1)
         QTest::keyClick(&target, Qt::Key_Insert, Qt::ShiftModifier);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(&target))
+    else if (auto* memo = dynamic_cast<TMemo*>(&target))
         memo->paste(); // the Paste of the memo's context menu
     else
         QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);

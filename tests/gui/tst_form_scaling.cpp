@@ -49,7 +49,7 @@ void FormScalingTest::keepsTheLayoutWhereTheTextHeightMatches()
     QCOMPARE(form.ScaleRatio(), 1.0);
     QCOMPARE(form.size(), QSize(200, 100));
     QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
-    QCOMPARE(form.FindControl<TButton>("Press")->font().pixelSize(), 20);
+    QCOMPARE(form.FindControl<TButton>("Press")->font().pixelSize(), fontFor(kOwn).pixelSize());
 }
 
 void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
@@ -63,7 +63,8 @@ void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
     auto* press = form.FindControl<TButton>("Press");
     // left 10 -> 5, top 15 -> 8 (7.5 rounds up), right 111 -> 56 (55.5), bottom 36 -> 18.
     QCOMPARE(press->geometry(), QRect(QPoint(5, 8), QPoint(55, 17)));
-    QCOMPARE(press->font().pixelSize(), 10);
+    QCOMPARE(press->font().pixelSize(), fontFor(kOwn, 0.5).pixelSize());
+    QCOMPARE(fontFor(kOwn, 0.5).pixelSize(), fontFor(FontSpec{"MS Sans Serif", 10, true, kCharsetDefault, clBlack}).pixelSize());
     QCOMPARE(form.size(), QSize(100, 50));
 }
 

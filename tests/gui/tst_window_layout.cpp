@@ -11,7 +11,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QProxyStyle>
+#include <QTextBlock>
 #include <QStyle>
 #include <QTest>
 
@@ -95,6 +98,11 @@ class WindowLayoutTest : public QObject {
 
 private Q_SLOTS:
     void standInFontsAreInstalled();
+    void standInsTakeTheLargestSizeWithinTheDesignedLineHeight_data();
+    void standInsTakeTheLargestSizeWithinTheDesignedLineHeight();
+    void memoLinesAdvanceByTheFontsHeight();
+    void gameEndLeavesNoControlFocused();
+    void selectionIsHiddenWithoutFocus();
     void everyControlIsBuiltAsDescribed();
     void fittedSizesFollowTheFonts();
     void stackingFollowsTheDescription();
@@ -127,6 +135,135 @@ void WindowLayoutTest::standInFontsAreInstalled()
     }
 }
 
+void WindowLayoutTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeight_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("lineHeight"); // the named face's, from the design
+    QTest::addColumn<int>("standIn");    // the pixel size measured for the stand-in
+    QTest::newRow("window font") << "MS Sans Serif" << 11 << false << 13 << 11;
+    QTest::newRow("button font") << "MS Sans Serif" << 11 << true << 13 << 11;
+    QTest::newRow("caption font") << "MS Sans Serif" << 13 << false << 15 << 13;
+    QTest::newRow("roll font") << "Palatino Linotype" << 32 << true << 44 << 31;
+    QTest::newRow("coin font") << "Palatino Linotype" << 24 << true << 33 << 23;
+    QTest::newRow("pay table font") << "Palatino Linotype" << 19 << true << 26 << 18;
+    // A size the design does not show: in proportion to the nearest one (1.375 x 40 = 55).
+    QTest::newRow("scaled roll font") << "Palatino Linotype" << 40 << true << 55 << 38;
+}
+
+void WindowLayoutTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeight()
+{
+    QFETCH(QString, face);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(int, lineHeight);
+    QFETCH(int, standIn);
+    const QByteArray name = face.toUtf8();
+    const FontSpec spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels, bold,
+                        kCharsetDefault, clBlack};
+    const QFont font = fontFor(spec);
+    QCOMPARE(font.pixelSize(), standIn);
+    QCOMPARE(font.bold(), bold);
+    // The rule itself: the largest size whose line height is within the designed one.
+    QVERIFY(QFontMetrics(font).height() <= lineHeight);
+    QFont larger = font;
+    larger.setPixelSize(standIn + 1);
+    QVERIFY(QFontMetrics(larger).height() > lineHeight);
+    // Asked again, the same font.
+    QCOMPARE(fontFor(spec), font);
+}
+
+void WindowLayoutTest::memoLinesAdvanceByTheFontsHeight()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    for (TMemo* memo : {window.Memo1, window.Memo2}) {
+        const int height = QFontMetrics(memo->font()).height();
+        QCOMPARE(height, 25);
+        QTextDocument* document = memo->document();
+        QCOMPARE(document->blockCount(), 8);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QCOMPARE(document->documentLayout()->blockBoundingRect(block).top(),
+                     static_cast<qreal>(block.blockNumber() * height));
+    }
+    // Seven whole lines in the memo's 185 pixels and the top of the eighth.
+    QVERIFY(7 * 25 <= window.Memo1->height() && window.Memo1->height() < 8 * 25);
+    // A line the player adds advances the same way.
+    window.Memo1->setFocus(Qt::TabFocusReason);
+    window.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(window.Memo1, Qt::Key_Return);
+    QTest::keyClicks(window.Memo1, QStringLiteral("999"));
+    QTextDocument* document = window.Memo1->document();
+    QCOMPARE(document->blockCount(), 9);
+    QCOMPARE(document->documentLayout()->blockBoundingRect(document->lastBlock()).top(), 8 * 25.0);
+    // Emptied and typed anew, or lines pasted in: the same advance.
+    QTest::keyClick(window.Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.Memo1, Qt::Key_Delete);
+    QTest::keyClicks(window.Memo1, QStringLiteral("1"));
+    QTest::keyClick(window.Memo1, Qt::Key_Return);
+    window.Memo1->insertPlainText(QStringLiteral("2\n3\n4"));
+    QCOMPARE(document->blockCount(), 4);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        QCOMPARE(document->documentLayout()->blockBoundingRect(block).top(), block.blockNumber() * 25.0);
+}
+
+void WindowLayoutTest::gameEndLeavesNoControlFocused()
+{
+    for (const bool byKeyboard : {true, false}) {
+        ScriptedSource script;
+        script.thenThrow(digit::k333, 1, 14);
+        GameWindow game(QStringLiteral("5"), std::make_unique<ScriptedSource>(script));
+        Tchis& window = game.window();
+        QCOMPARE(QApplication::focusWidget(), window.Button1);
+        if (byKeyboard)
+            QTest::keyClick(window.Button1, Qt::Key_Return);
+        else
+            QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QVERIFY(!window.Button1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(!window.Edit1->hasSelectedText());
+        // Enter and space reach the window and do nothing; the first Tab enters the number display.
+        const QString roll = window.Edit1->Text();
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(window.Edit1->Text(), roll);
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.Edit1);
+    }
+}
+
+void WindowLayoutTest::selectionIsHiddenWithoutFocus()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const QColor highlight = window.Edit1->palette().color(QPalette::Active, QPalette::Highlight);
+    window.Edit1->setFocus(Qt::TabFocusReason);
+    QVERIFY(window.Edit1->hasSelectedText());
+    QVERIFY(pixelsOf(window.Edit1->grab().toImage(), window.Edit1->rect(), highlight) > 100);
+
+    // Another window takes the activation: the selection stays, unseen.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!window.isActiveWindow());
+    QVERIFY(window.Edit1->hasSelectedText());
+    const QImage edit = window.Edit1->grab().toImage();
+    QCOMPARE(pixelsOf(edit, edit.rect(), highlight), 0);
+    QVERIFY(pixelsOf(edit, edit.rect(), kRed) > 50);
+
+    // A memo's selection once the focus has moved on.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Memo1->setFocus(Qt::TabFocusReason);
+    window.Memo1->selectAll();
+    QVERIFY(pixelsOf(window.Memo1->grab().toImage(), window.Memo1->rect(), highlight) > 100);
+    window.Button2->setFocus(Qt::TabFocusReason);
+    QCOMPARE(pixelsOf(window.Memo1->grab().toImage(), window.Memo1->rect(), highlight), 0);
+}
+
 void WindowLayoutTest::everyControlIsBuiltAsDescribed()
 {
     GameWindow game(QStringLiteral("100"));
@@ -149,7 +286,7 @@ void WindowLayoutTest::everyControlIsBuiltAsDescribed()
         QCOMPARE(widget->isVisibleTo(&window), spec.options.visible);
 
         const FontSpec& font = spec.font ? *spec.font : *form.font;
-        QCOMPARE(widget->font().pixelSize(), font.pixels);
+        QCOMPARE(widget->font().pixelSize(), fontFor(font).pixelSize());
         QCOMPARE(widget->font().bold(), font.bold);
         QCOMPARE(widget->palette().color(QPalette::Active, groundRole(spec.kind)), spec.color.resolve(widget->palette()));
         QCOMPARE(widget->palette().color(QPalette::Active, inkRole(spec.kind)), font.color.resolve(widget->palette()));
@@ -163,6 +300,9 @@ void WindowLayoutTest::everyControlIsBuiltAsDescribed()
         QCOMPARE(widget->focusPolicy() != Qt::NoFocus, spec.tabOrder != kNoTabStop && spec.kind != ControlKind::Label);
     }
     QCOMPARE(window.Edit3->cursor().shape(), Qt::ForbiddenCursor);
+    // The other fields keep their kind's text cursor.
+    QCOMPARE(window.Edit1->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(window.Memo1->viewport()->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(window.Edit1->isReadOnly());
     QVERIFY(window.Edit3->isReadOnly());
     QVERIFY(!window.Edit3->hasFrame());
@@ -182,9 +322,12 @@ void WindowLayoutTest::fittedSizesFollowTheFonts()
     QCOMPARE(window.Label3->size(), QSize(305, 345));
     for (TEdit* edit : {window.Edit1, window.Edit2})
         QCOMPARE(edit->height(), QFontMetrics(edit->font()).height() + 8);
-    // With the stand-in faces the number display is 54 high (the designed 52 was for the
-    // original face) and the navigation field keeps its 21.
+    // The stand-in faces give the designed heights.
+    QCOMPARE(window.Edit1->height(), 52);
     QCOMPARE(window.Edit2->height(), 21);
+    QCOMPARE(window.Label2->height(), 15);
+    // The caption over the coins shows whole, clear of the pay table's box.
+    QVERIFY(window.Label2->geometry().right() < window.Panel1->geometry().left());
     QCOMPARE(window.Edit3->size(), QSize(33, 41));
 }
 
@@ -344,6 +487,7 @@ void WindowLayoutTest::tabOrderAndFocus()
     QCOMPARE(window.Edit1->selectedText(), QStringLiteral("777"));
 
     // The last coin lost: the disabled throw button drops out of the chain.
+    window.Button1->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(window.Button1, Qt::LeftButton);
     QVERIFY(!window.Button1->isEnabled());
     window.Button2->setFocus(Qt::TabFocusReason);
@@ -393,7 +537,9 @@ void WindowLayoutTest::desktopPaletteChangesNoColour()
     GameWindow game(QStringLiteral("100"));
     Tchis& window = game.window();
     const QPalette classic = QApplication::style()->standardPalette();
-    QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+    const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(proxy != nullptr);
+    QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("windows"));
     const QImage image = window.grab().toImage();
     QCOMPARE(image.pixelColor(10, 300), kTeal);
     QCOMPARE(image.pixelColor(window.Edit1->geometry().topLeft() + QPoint(4, 4)), classic.color(QPalette::Base));
@@ -417,6 +563,10 @@ void WindowLayoutTest::deviceScaleKeepsTheLayout()
     QCOMPARE(image.pixelColor(qRound(10 * ratio), qRound(300 * ratio)), kTeal);
     const QRect display(window.Edit1->pos() * ratio, window.Edit1->size() * ratio);
     QVERIFY(pixelsOf(image, display, kRed) > 200);
+    // The edges are whole pixels of the layout: no ground between an edge and the fill.
+    const QRect box(window.Panel1->pos() * ratio, window.Panel1->size() * ratio);
+    QCOMPARE(pixelsOf(image, display, kTeal), 0);
+    QCOMPARE(pixelsOf(image, box, kTeal), 0);
 }
 
 QTEST_MAIN(WindowLayoutTest)
