@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the game's icon, a gold coin stamped with the rouble sign, and writes it out as
 tolmi.ico (one 32 x 32 image, 4 bits a pixel in the standard 16-colour palette, 1-bit mask)
-and as PNG renditions for the hicolor icon theme.
+for a Windows build, tolmi.png for the window, and PNG renditions for the hicolor icon theme.
 
 The picture is described once, in continuous coordinates on a 32 x 32 grid, so every size is
 drawn from the same design: the icon samples each pixel's centre and keeps palette colours
@@ -19,7 +19,9 @@ import zlib
 from pathlib import Path
 
 APP_ID = "org.tolmi.Tolmi"
-PNG_SIZES = (48, 64, 128, 256)
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# The window's own icon, a Qt resource: PNG, which Qt reads without loading an image plugin.
+WINDOW_ICON_SIZE = 32
 GRID = 32
 
 # The standard 16-colour palette in its usual order, as (red, green, blue).
@@ -147,6 +149,7 @@ def png_bytes(size):
 def outputs():
     """Each file the design gives, as (path relative to the output folder, contents)."""
     yield Path("tolmi.ico"), ico_bytes(icon_pixels())
+    yield Path("tolmi.png"), png_bytes(WINDOW_ICON_SIZE)
     for size in PNG_SIZES:
         yield Path("hicolor") / f"{size}x{size}" / "apps" / f"{APP_ID}.png", png_bytes(size)
 
