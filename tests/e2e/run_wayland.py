@@ -30,8 +30,10 @@ PAY_TABLE = {111: 1, 222: 2, 333: 5, 444: 10, 555: 15, 666: 20, 777: 30, 888: 40
 THROW_BUTTON = (104, 92)
 EXIT_BUTTON = (253, 324)
 # Qt draws the title bar and frame itself on Wayland (weston draws none): 3 px around the window
-# and a 30 px title bar above it.
+# and a 30 px title bar above it, whose caption is cut off 77 px from the right edge, where its
+# buttons begin.
 FRAME, TITLE_BAR = 3, 30
+CAPTION_CUT_FROM_RIGHT = 77
 
 
 class OutOfTime(Exception):
@@ -141,6 +143,33 @@ def _stake_by_button(offset, name, coins):
     return case
 
 
+def _dark(pixel):
+    return pixel[3] > 0 and pixel[0] + pixel[1] + pixel[2] < 300
+
+
+def case_whole_caption(ctx):
+    """The prompt's title bar shows the whole caption: its last letter stands clear of the cut."""
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    cut = prompt["x"] + prompt["width"] - CAPTION_CUT_FROM_RIGHT
+
+    def caption_columns():
+        _, _, rows = ctx.session.screenshot()
+        columns = [x for x in range(prompt["x"] + FRAME, cut)
+                   for y in range(prompt["y"] + 4, prompt["y"] + TITLE_BAR - 4)
+                   if _dark(rows[y][4 * x:4 * x + 4])]
+        return (min(columns), max(columns)) if columns else None
+
+    first, last = game.wait("the caption to be drawn", caption_columns)
+    game.step("the caption spans columns %d to %d; the cut is at %d" % (first, last, cut))
+    check(last <= cut - 3, "the caption runs into the cut at column %d (it ends at %d): its end is cut off"
+          % (cut, last))
+    game.key("Escape")
+    main = game.wait_alone(MAIN_CAPTION)
+    game.click(main, EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
+
+
 def case_window_and_throws(ctx):
     game = ctx.launch()
     game.wait_alone(PROMPT_CAPTION)
@@ -185,6 +214,7 @@ def case_failure_box_and_close_request(ctx):
 
 
 CASES = [
+    ("wayland: the stake prompt shows its whole caption", case_whole_caption),
     ("wayland: 250 and OK, the left button, gives 50 coins", _stake_by_button(-30, "OK", 50)),
     ("wayland: 250 and Cancel, the right button, gives 20 coins", _stake_by_button(+30, "Cancel", 20)),
     ("wayland: client area 305x345, throws by Enter and by the mouse", case_window_and_throws),
@@ -267,6 +297,7 @@ def main():
     parser.add_argument("--time-limit", type=int, default=100, help="seconds for the whole run")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
+    args.module = os.path.abspath(args.module) if args.module else ""
 
     missing = missing_pieces(args.module)
     if missing:

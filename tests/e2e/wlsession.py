@@ -9,10 +9,12 @@ driver dies), and the runtime folder is the session's own.
 
 import os
 import select
+import shutil
 import socket
 import subprocess
 import tempfile
 
+from png_read import png_rgba
 from xsession import SessionError, start_child, stop_child, wait_until
 
 SCREEN = (1024, 768)
@@ -59,8 +61,10 @@ class WestonSession:
 
     def _start_weston(self, module, timeout):
         env = dict(self.env, TOLMI_WESTON_CONTROL=self._control_path)
-        argv = ["weston", "--backend=headless-backend.so", "--socket=" + self.socket_name,
-                "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--idle-time=0",
+        # --debug lets weston-screenshooter take the screen, in this private compositor only;
+        # the pixman renderer draws it (the headless default draws nothing).
+        argv = ["weston", "--backend=headless-backend.so", "--socket=" + self.socket_name, "--debug",
+                "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--use-pixman", "--idle-time=0",
                 "--modules=" + module, "--log=" + os.path.join(self.workdir, "weston.log")]
         self._processes.append(start_child(argv, env, stdin=subprocess.DEVNULL, stdout=self._log("weston.out"),
                                            stderr=subprocess.STDOUT))
@@ -133,6 +137,21 @@ class WestonSession:
 
     def close_window(self, pid, caption):
         self.command("close %d %s" % (pid, caption))
+
+    def screenshot(self):
+        """The screen as (width, height, rows of RGBA bytes), through weston-screenshooter."""
+        folder = tempfile.mkdtemp(prefix="shot-", dir=self.workdir)
+        try:
+            result = subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, capture_output=True,
+                                    timeout=15)
+            shots = [name for name in os.listdir(folder) if name.endswith(".png")]
+            if result.returncode != 0 or len(shots) != 1:
+                raise SessionError("weston-screenshooter took no picture: %s"
+                                   % result.stderr.decode(errors="replace").strip())
+            with open(os.path.join(folder, shots[0]), "rb") as shot:
+                return png_rgba(shot.read())
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def close(self):
         if self._control is not None:
