@@ -109,6 +109,7 @@ private Q_SLOTS:
     void longNumbersShowFromTheirFirstCharacter();
     void desktopPaletteChangesNoColour();
     void deviceScaleKeepsTheLayout();
+    void windowIconIsTheCoin();
 };
 
 void WindowLayoutTest::standInFontsAreInstalled()
@@ -417,6 +418,17 @@ void WindowLayoutTest::deviceScaleKeepsTheLayout()
     QCOMPARE(image.pixelColor(qRound(10 * ratio), qRound(300 * ratio)), kTeal);
     const QRect display(window.Edit1->pos() * ratio, window.Edit1->size() * ratio);
     QVERIFY(pixelsOf(image, display, kRed) > 200);
+}
+
+void WindowLayoutTest::windowIconIsTheCoin()
+{
+    GameWindow game(QStringLiteral("100"));
+    const QImage icon = game.window().windowIcon().pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    // A round coin cut out of its square: clear corners, a gold face.
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(icon.pixel(31, 31)), 0);
+    QCOMPARE(icon.pixelColor(20, 8), QColor(0xFF, 0xFF, 0x00));
 }
 
 QTEST_MAIN(WindowLayoutTest)
