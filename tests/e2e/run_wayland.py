@@ -153,11 +153,16 @@ def case_whole_caption(ctx):
     game = ctx.launch()
     prompt = game.wait_alone(PROMPT_CAPTION)
     cut = prompt["x"] + prompt["width"] - CAPTION_CUT_FROM_RIGHT
+    ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the way
 
     def caption_columns():
         _, _, rows = ctx.session.screenshot()
+        top = prompt["y"] + 3
+        # Until Qt has painted the title bar, its ground is not yet light at both ends.
+        if _dark(rows[top][4 * (prompt["x"] + FRAME):][:4]) or _dark(rows[top][4 * (cut - 1):][:4]):
+            return None
         columns = [x for x in range(prompt["x"] + FRAME, cut)
-                   for y in range(prompt["y"] + 4, prompt["y"] + TITLE_BAR - 4)
+                   for y in range(top + 1, prompt["y"] + TITLE_BAR - 3)
                    if _dark(rows[y][4 * x:4 * x + 4])]
         return (min(columns), max(columns)) if columns else None
 
