@@ -151,22 +151,33 @@ def _dark(pixel):
 def case_whole_caption(ctx):
     """The prompt's title bar shows the whole caption: its last letter stands clear of the cut."""
     game = ctx.launch()
-    prompt = game.wait_alone(PROMPT_CAPTION)
-    cut = prompt["x"] + prompt["width"] - CAPTION_CUT_FROM_RIGHT
+    game.wait_alone(PROMPT_CAPTION)
     ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the way
+    seen = []
 
     def caption_columns():
-        _, _, rows = ctx.session.screenshot()
+        shown = game.windows()
+        if len(shown) != 1:
+            return None
+        prompt = shown[0]
+        cut = prompt["x"] + prompt["width"] - CAPTION_CUT_FROM_RIGHT
+        width, height, rows = ctx.session.screenshot()
         top = prompt["y"] + 3
+        if prompt["x"] < 0 or prompt["y"] < 0 or prompt["x"] + prompt["width"] > width or top + TITLE_BAR > height:
+            raise CaseFailure("the prompt stands partly off the screen: %s" % prompt)
         # Until Qt has painted the title bar, its ground is not yet light at both ends.
         if _dark(rows[top][4 * (prompt["x"] + FRAME):][:4]) or _dark(rows[top][4 * (cut - 1):][:4]):
+            seen[:] = ["the title bar's ground at row %d is dark at column %d or %d" % (top, prompt["x"] + FRAME, cut - 1)]
             return None
         columns = [x for x in range(prompt["x"] + FRAME, cut)
                    for y in range(top + 1, prompt["y"] + TITLE_BAR - 3)
                    if _dark(rows[y][4 * x:4 * x + 4])]
-        return (min(columns), max(columns)) if columns else None
+        return (min(columns), max(columns), cut) if columns else None
 
-    first, last = game.wait("the caption to be drawn", caption_columns)
+    try:
+        first, last, cut = game.wait("the caption to be drawn", caption_columns)
+    except CaseFailure as failure:
+        raise CaseFailure("%s (%s)" % (failure, "; ".join(seen) or "no dark pixels in the title bar")) from None
     game.step("the caption spans columns %d to %d; the cut is at %d" % (first, last, cut))
     check(last <= cut - 3, "the caption runs into the cut at column %d (it ends at %d): its end is cut off"
           % (cut, last))
