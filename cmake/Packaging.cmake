@@ -25,9 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries come from dpkg-shlibdeps; the fonts the window asks for by name are not linked,
 # so they are named here (Debian's policy: depend on font packages, ship no copies of fonts).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's platform plugins (xcb, wayland) are only a recommendation of libqt6gui6; without them
-# the game cannot open a window, so they are a plain dependency.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35, qt6-qpa-plugins")
+# The X11 plugin (xcb) comes with libqt6gui6, which dpkg-shlibdeps finds; the Wayland plugin is
+# a package of its own, recommended so that the game runs natively on a Wayland desktop rather
+# than through XWayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # Read by PackagingChecks.cmake when cpack runs.
 set(CPACK_TOLMI_BINDIR ${CMAKE_INSTALL_BINDIR})

@@ -29,6 +29,14 @@ echo "== $deb: control data"
 dpkg-deb --info "$deb"
 echo "== $deb: files"
 dpkg-deb --contents "$deb"
+# The X11 plugin ships in libqt6gui6, which the libraries bring in; Wayland's is recommended.
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+if [[ $depends != *libqt6gui6* || $recommends != *qt6-wayland* ]]; then
+  echo "package.sh: the package must depend on libqt6gui6 (xcb) and recommend qt6-wayland;" \
+    "Depends: $depends; Recommends: $recommends" >&2
+  exit 1
+fi
 echo "== would dpkg install it here? (checks dependencies against this machine only)"
 dpkg --dry-run --install "$deb" || echo "(dpkg --dry-run found a problem on this machine; see above)"
 echo "== lintian"

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build, then the
 # sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer) over the same suite.
+# The whole output goes to build/test.log; the end is one summary of both builds and the output
+# of every test that failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 
-# Qt wants a private runtime folder; without one every test run warns.
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tolmi-runtime.XXXXXX)}"
+mkdir -p build
+log=build/test.log
+: >"$log"
+
+# Qt wants a private runtime folder; without one every test run warns (and Qt makes one of its
+# own in /tmp). One made here is removed at the end.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  XDG_RUNTIME_DIR=$(mktemp -d /tmp/tolmi-runtime.XXXXXX)
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # As many tests at once as there are cores, up to 8: the X session tests wait on real windows
@@ -14,5 +25,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 cores=$(nproc)
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$((cores < 8 ? cores : 8))}"
 
-cmake --workflow --preset dev
-cmake --workflow --preset asan
+results=()
+for preset in dev asan; do
+  echo "== $preset: configure, build and test (output in $log)"
+  rm -f "build/$preset/test-results.xml"
+  started=$SECONDS
+  if ! cmake --workflow --preset "$preset" >>"$log" 2>&1 && [[ ! -f build/$preset/test-results.xml ]]; then
+    echo "== $preset: the build failed; the end of $log:"
+    tail -n 40 "$log"
+  fi
+  results+=("$preset=build/$preset/test-results.xml:$((SECONDS - started))")
+done
+python3 scripts/test_summary.py "${results[@]}"

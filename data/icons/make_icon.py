@@ -1,26 +1,31 @@
 #!/usr/bin/python3
-"""Draws the game's icon, a gold coin stamped with the rouble sign, and writes it out as
-tolmi.ico (one 32 x 32 image, 4 bits a pixel in the standard 16-colour palette, 1-bit mask)
-and as PNG renditions for the hicolor icon theme.
+"""Makes every icon file of the game from its one design, tolmi.svg (a gold coin stamped with the
+rouble sign), with rsvg-convert (Debian's librsvg2-bin):
 
-The picture is described once, in continuous coordinates on a 32 x 32 grid, so every size is
-drawn from the same design: the icon samples each pixel's centre and keeps palette colours
-exactly; the PNGs average several samples a pixel for smooth edges.
+- tolmi.ico for a Windows build: one 32 x 32 image, 4 bits a pixel in the standard 16-colour
+  palette, with a 1-bit mask. Each pixel takes the design's colour at its centre; the design uses
+  palette colours only.
+- tolmi.png, the window's icon, and the hicolor PNGs 16 to 256 pixels wide, drawn smooth.
+The hicolor theme's scalable icon is the design itself (installed under its app id).
 
 Usage: make_icon.py [--check] [OUTPUT_DIR]
   With --check nothing is written: the exit status is 1 if a file in OUTPUT_DIR (default: this
-  script's folder) differs from what the design gives now.
+  script's folder) differs from what the design gives now. PNGs are compared by their pixels.
 """
 
-import math
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 from pathlib import Path
 
 APP_ID = "org.tolmi.Tolmi"
-PNG_SIZES = (48, 64, 128, 256)
-GRID = 32
+DESIGN = Path(__file__).resolve().parent / "tolmi.svg"
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# The window's own icon, a Qt resource.
+WINDOW_ICON_SIZE = 32
+ICO_SIZE = 32
 
 # The standard 16-colour palette in its usual order, as (red, green, blue).
 PALETTE = (
@@ -29,58 +34,110 @@ PALETTE = (
     (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
     (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
 )
-BLACK, OLIVE, SILVER, YELLOW, WHITE = 0, 3, 7, 11, 15
+BLACK = 0
 TRANSPARENT = None
 
-CENTRE = 16.0
-RIM_OUTER = 15.5   # dark edge of the coin
-RIM_INNER = 14.0   # gold rim inside it
-RING_OUTER = 12.0  # the groove that frames the face
-RING_INNER = 11.0
+
+class DesignError(Exception):
+    pass
 
 
-def in_rouble_sign(x, y):
-    """The rouble sign: a stem with a half-round bowl on top and a bar across the stem."""
-    if 11.5 <= x < 14.5 and 8.0 <= y < 24.5:
-        return True
-    if 8.5 <= x < 19.0 and 19.5 <= y < 21.5:
-        return True
-    if 14.5 <= x < 17.0 and (8.0 <= y < 10.5 or 15.0 <= y < 17.5):
-        return True
-    if x >= 17.0:
-        r = math.hypot(x - 17.0, y - 12.75)
-        return 2.25 <= r < 4.75
-    return False
+# --- PNG in and out ---------------------------------------------------------------------------
+
+def png_decode(data):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG without interlacing."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise DesignError("not a PNG")
+    offset, idat, header = 8, b"", None
+    while offset < len(data):
+        length, kind = struct.unpack_from(">I4s", data, offset)
+        body = data[offset + 8:offset + 8 + length]
+        offset += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    width, height, depth, colour_type, _, _, interlace = header
+    if (depth, colour_type, interlace) != (8, 6, 0):
+        raise DesignError("PNG is not 8-bit RGBA without interlacing")
+    raw = zlib.decompress(idat)
+    stride, rows, previous = width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 4] if x >= 4 else 0
+            up = previous[x]
+            corner = previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
 
 
-def colour_at(x, y):
-    """The palette index of the design at a point of the 32 x 32 grid, or TRANSPARENT."""
-    dx, dy = x - CENTRE, y - CENTRE
-    r = math.hypot(dx, dy)
-    if r >= RIM_OUTER:
-        return TRANSPARENT
-    if r >= RIM_INNER:
-        return OLIVE
-    # Light from the upper left: the lower right of the rim falls into shade.
-    lit = (dx + dy) < 0
-    if r >= RING_OUTER:
-        return YELLOW if lit or (dx + dy) < 14.0 else OLIVE
-    if r >= RING_INNER:
-        return OLIVE
-    if in_rouble_sign(x, y):
-        return OLIVE
-    # The sign is struck into the face: a bright edge below and to the right of each stroke.
-    if in_rouble_sign(x - 1.0, y - 1.0):
-        return WHITE
-    # A glint on the face towards the light.
-    if 8.5 <= r < 9.8 and dx < -2.0 and dy < -2.0:
-        return WHITE
-    return YELLOW
+def png_encode(rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    size = len(rows)
+    raw = b"".join(b"\0" + row for row in rows)  # filter type 0 on every row
+    header = struct.pack(">IIBBBBB", len(rows[0]) // 4, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+# --- drawing the design -----------------------------------------------------------------------
+
+def render(size):
+    """RGBA rows of the design drawn at size x size by rsvg-convert."""
+    tool = shutil.which("rsvg-convert")
+    if tool is None:
+        raise DesignError("rsvg-convert is missing: install librsvg2-bin (scripts/packages-test.txt)")
+    result = subprocess.run([tool, "--width", str(size), "--height", str(size), str(DESIGN)],
+                            capture_output=True, timeout=60)
+    if result.returncode != 0:
+        raise DesignError("rsvg-convert failed: " + result.stderr.decode(errors="replace").strip())
+    width, height, rows = png_decode(result.stdout)
+    if (width, height) != (size, size):
+        raise DesignError("rsvg-convert drew %dx%d for %d" % (width, height, size))
+    return rows
 
 
 def icon_pixels():
-    """Rows top to bottom of palette indexes (TRANSPARENT where the mask hides the pixel)."""
-    return [[colour_at(col + 0.5, row + 0.5) for col in range(GRID)] for row in range(GRID)]
+    """Rows top to bottom of palette indexes (TRANSPARENT where the mask hides the pixel): the
+    design's colour at the centre of each pixel, read from a drawing 16 times as fine. The centre
+    is the corner where four fine pixels meet: together they say whether the centre is inside
+    the coin. The design's inner edges lie on half pixels, where a stroke begins at its left or
+    upper edge and ends before its right or lower one, so the colour is that of the fine pixel
+    below and to the right; a blend there takes the nearest palette colour."""
+    fine = 16
+    rows = render(ICO_SIZE * fine)
+    pixels = []
+    for y in range(ICO_SIZE):
+        line = []
+        for x in range(ICO_SIZE):
+            corner = [rows[y * fine + fine // 2 - dy][4 * (x * fine + fine // 2 - dx):][:4]
+                      for dy in (0, 1) for dx in (0, 1)]
+            if sum(s[3] for s in corner) < 4 * 128:
+                line.append(TRANSPARENT)
+                continue
+            below_right = corner[0]
+            r, g, b, _ = below_right if below_right[3] >= 128 else max(corner, key=lambda s: s[3])
+            line.append(min(range(len(PALETTE)),
+                            key=lambda i: sum((c - p) ** 2 for c, p in zip((r, g, b), PALETTE[i]))))
+        pixels.append(line)
+    return pixels
 
 
 def ico_bytes(pixels):
@@ -108,47 +165,24 @@ def ico_bytes(pixels):
     return directory + entry + image
 
 
-def png_rgba(size, samples=4):
-    """RGBA rows of the design drawn at size x size, each pixel the average of samples^2 points."""
-    scale = GRID / size
-    rows = []
-    for row in range(size):
-        line = bytearray()
-        for col in range(size):
-            red = green = blue = cover = 0
-            for sy in range(samples):
-                for sx in range(samples):
-                    x = (col + (sx + 0.5) / samples) * scale
-                    y = (row + (sy + 0.5) / samples) * scale
-                    index = colour_at(x, y)
-                    if index is TRANSPARENT:
-                        continue
-                    r, g, b = PALETTE[index]
-                    red, green, blue, cover = red + r, green + g, blue + b, cover + 1
-            if cover == 0:
-                line += b"\0\0\0\0"
-            else:
-                line += bytes((round(red / cover), round(green / cover), round(blue / cover),
-                               round(255 * cover / samples ** 2)))
-        rows.append(bytes(line))
-    return rows
-
-
-def png_bytes(size):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    raw = b"".join(b"\0" + row for row in png_rgba(size))  # filter type 0 on every row
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
 def outputs():
     """Each file the design gives, as (path relative to the output folder, contents)."""
     yield Path("tolmi.ico"), ico_bytes(icon_pixels())
+    yield Path("tolmi.png"), png_encode(render(WINDOW_ICON_SIZE))
     for size in PNG_SIZES:
-        yield Path("hicolor") / f"{size}x{size}" / "apps" / f"{APP_ID}.png", png_bytes(size)
+        yield Path("hicolor") / f"{size}x{size}" / "apps" / f"{APP_ID}.png", png_encode(render(size))
+
+
+def same(path, contents):
+    if not path.is_file():
+        return False
+    found = path.read_bytes()
+    if path.suffix != ".png":
+        return found == contents
+    try:
+        return png_decode(found) == png_decode(contents)
+    except (DesignError, zlib.error, struct.error, TypeError):
+        return False
 
 
 def main(argv):
@@ -156,16 +190,20 @@ def main(argv):
     rest = [a for a in argv if a != "--check"]
     out_dir = Path(rest[0]) if rest else Path(__file__).resolve().parent
     stale = []
-    for relative, contents in outputs():
-        path = out_dir / relative
-        if check:
-            if not path.is_file() or path.read_bytes() != contents:
-                stale.append(str(path))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(contents)
+    try:
+        for relative, contents in outputs():
+            path = out_dir / relative
+            if check:
+                if not same(path, contents):
+                    stale.append(str(path))
+            else:
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_bytes(contents)
+    except DesignError as error:
+        print("make_icon.py: %s" % error, file=sys.stderr)
+        return 1
     for path in stale:
-        print(f"{path}: differs from the design in make_icon.py; run it to redraw", file=sys.stderr)
+        print(f"{path}: differs from the design in tolmi.svg; run make_icon.py to redraw", file=sys.stderr)
     return 1 if stale else 0
 
 

@@ -30,9 +30,10 @@ expected=(
   "$docdir/copyright"
   "$docdir/changelog.gz"
 )
-for size in 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   expected+=("$datadir/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
+expected+=("$datadir/icons/hicolor/scalable/apps/$app_id.svg")
 [[ -x $root$program ]] || fault "no executable at $program"
 for file in "${expected[@]}"; do
   [[ -f $root$file ]] || fault "missing $file"

@@ -1,7 +1,9 @@
 #include "input_dialog.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,25 @@ namespace {
 constexpr int kFieldWidth = 260;
 // Room in the title bar beside the caption for the icon and the close box.
 constexpr int kTitleBarExtras = 120;
+// On Wayland, where the compositor draws no title bar, Qt draws its own: the caption in 14-pixel
+// type centred across the whole window, cut off 77 pixels from the right edge where its three
+// buttons begin, with a 3-pixel frame on either side of the dialog. A few pixels more keep the
+// last letter clear of the cut.
+constexpr int kWaylandCaptionPixelSize = 14;
+constexpr int kWaylandButtonsWidth = 77;
+constexpr int kWaylandFrame = 3;
+constexpr int kWaylandCaptionSlack = 8;
+
+// The narrowest dialog whose title bar shows the whole caption.
+int widthForCaption(const QString& caption)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
+    QFont font = QApplication::font();
+    font.setPixelSize(kWaylandCaptionPixelSize);
+    return QFontMetrics(font).horizontalAdvance(caption) + 2 * kWaylandButtonsWidth - 2 * kWaylandFrame +
+           kWaylandCaptionSlack;
+}
 
 bool withModifier(const QKeyEvent* event)
 {
@@ -43,8 +64,7 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     cancel_->setObjectName(QStringLiteral("InputBoxCancel"));
     ok_->setDefault(true);
 
-    const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
-    const int width = std::max(kFieldWidth, captionWidth);
+    const int width = std::max(kFieldWidth, widthForCaption(caption));
     prompt_->setFixedWidth(width);
     field_->setFixedWidth(width);
     prompt_->setBuddy(field_);

@@ -9,19 +9,36 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The icon read in the format its name gives and no other: Qt then uses its own PNG reader, where
+// probing the contents would load every image format plugin first (about a millisecond at start).
+QIcon iconFromFile(const QString& path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon(path) : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
 TForm::TForm(const FormSpec& description) : description_(description)
 {
     setObjectName(Utf8Text(description.name));
     setWindowTitle(Utf8Text(description.caption));
     if (!description.icon.empty())
-        setWindowIcon(QIcon(Utf8Text(description.icon)));
+        setWindowIcon(iconFromFile(Utf8Text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;

@@ -27,7 +27,8 @@ def ping(env):
 
 def objects(env, pid):
     """Every accessible object of process pid: dicts with role, name, states, the roles of its
-    ancestors and its extents on the screen ([x, y, width, height] or None)."""
+    ancestors, its extents on the screen ([x, y, width, height] or None) and its text (None for
+    an object without one)."""
     result = subprocess.run([sys.executable, __file__, str(pid)], env=env, capture_output=True, text=True,
                             timeout=_HELPER_TIMEOUT)
     if result.returncode != 0:
@@ -50,6 +51,11 @@ def _extents(node, Atspi):
         return None
 
 
+def _text(node):
+    text = node.get_text_iface()
+    return text.get_text(0, text.get_character_count()) if text is not None else None
+
+
 def _walk(node, ancestors, out, Atspi):
     out.append({
         "role": node.get_role_name(),
@@ -57,6 +63,7 @@ def _walk(node, ancestors, out, Atspi):
         "states": sorted(state.value_nick for state in node.get_state_set().get_states()),
         "ancestors": ancestors,
         "extents": _extents(node, Atspi),
+        "text": _text(node),
     })
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)

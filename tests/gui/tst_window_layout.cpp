@@ -117,6 +117,7 @@ private Q_SLOTS:
     void longNumbersShowFromTheirFirstCharacter();
     void desktopPaletteChangesNoColour();
     void deviceScaleKeepsTheLayout();
+    void windowIconIsTheCoin();
 };
 
 void WindowLayoutTest::standInFontsAreInstalled()
@@ -567,6 +568,17 @@ void WindowLayoutTest::deviceScaleKeepsTheLayout()
     const QRect box(window.Panel1->pos() * ratio, window.Panel1->size() * ratio);
     QCOMPARE(pixelsOf(image, display, kTeal), 0);
     QCOMPARE(pixelsOf(image, box, kTeal), 0);
+}
+
+void WindowLayoutTest::windowIconIsTheCoin()
+{
+    GameWindow game(QStringLiteral("100"));
+    const QImage icon = game.window().windowIcon().pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    // A round coin cut out of its square: clear corners, a gold face.
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(icon.pixel(31, 31)), 0);
+    QCOMPARE(icon.pixelColor(20, 8), QColor(0xFF, 0xFF, 0x00));
 }
 
 QTEST_MAIN(WindowLayoutTest)

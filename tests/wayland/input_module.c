@@ -1,0 +1,254 @@
+/* A weston module for the end-to-end tests under weston's headless backend, which has no input
+ * devices of its own. It adds a seat with a pointer and a keyboard and listens on the Unix socket
+ * named by TOLMI_WESTON_CONTROL for one command a line, answering each when it has been done:
+ *
+ *   windows             one line a top-level window, then ".": pid, view x and y, the window
+ *                       geometry x, y, width and height, 1 if activated, then the caption (last,
+ *                       so that it may hold spaces); all separated by tabs
+ *   move X Y            the pointer to X, Y of the screen
+ *   button CODE 1|0     a pointer button (linux/input codes: 272 is the left button) down or up
+ *   key CODE 1|0        a key (linux/input codes) down or up
+ *   close PID CAPTION   the compositor's close request to that window
+ *
+ * Answers are "ok", or "error: ..." for a command it does not know or a window it cannot find. */
+
+#define _GNU_SOURCE
+#include <libweston/libweston.h>
+#include <libweston-desktop/libweston-desktop.h>
+
+#include <wayland-server.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+/* Input entry points that libweston exports for its backends; the plugin headers of this
+ * version leave them out. */
+void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec, const char *seat_name);
+void weston_seat_init_pointer(struct weston_seat *seat);
+int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
+void weston_seat_release(struct weston_seat *seat);
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x, double y);
+void notify_button(struct weston_seat *seat, const struct timespec *time, int32_t button,
+		   enum wl_pointer_button_state state);
+void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
+		enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+void notify_pointer_frame(struct weston_seat *seat);
+
+struct control {
+	struct weston_compositor *compositor;
+	struct weston_seat seat;
+	int listen_fd;
+	struct wl_event_source *listen_source;
+	struct wl_listener destroy_listener;
+	char path[108];
+};
+
+struct client {
+	struct control *control;
+	int fd;
+	struct wl_event_source *source;
+	char buffer[4096];
+	size_t used;
+};
+
+static void reply(struct client *client, const char *text)
+{
+	size_t left = strlen(text);
+	while (left > 0) {
+		ssize_t written = write(client->fd, text, left);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return;
+		text += written;
+		left -= (size_t) written;
+	}
+}
+
+static struct weston_desktop_surface *toplevel_of(struct weston_view *view)
+{
+	if (!weston_surface_is_desktop_surface(view->surface))
+		return NULL;
+	return weston_surface_get_desktop_surface(view->surface);
+}
+
+static void list_windows(struct client *client)
+{
+	struct weston_view *view;
+	char line[1024];
+
+	wl_list_for_each(view, &client->control->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = toplevel_of(view);
+		if (desktop == NULL)
+			continue;
+		struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
+		const char *title = weston_desktop_surface_get_title(desktop);
+		snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n",
+			 (int) weston_desktop_surface_get_pid(desktop), (int) view->geometry.x,
+			 (int) view->geometry.y, geometry.x, geometry.y, geometry.width, geometry.height,
+			 weston_desktop_surface_get_activated(desktop) ? 1 : 0, title ? title : "");
+		reply(client, line);
+	}
+	reply(client, ".\n");
+}
+
+static int close_window(struct control *control, int pid, const char *caption)
+{
+	struct weston_view *view;
+
+	wl_list_for_each(view, &control->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = toplevel_of(view);
+		const char *title = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		if (desktop && title && weston_desktop_surface_get_pid(desktop) == pid && strcmp(title, caption) == 0) {
+			weston_desktop_surface_close(desktop);
+			return 1;
+		}
+	}
+	return 0;
+}
+
+static void run_command(struct client *client, char *line)
+{
+	struct control *control = client->control;
+	struct timespec now;
+	double x, y;
+	int code, down, pid, offset = 0;
+
+	weston_compositor_get_time(&now);
+	if (strcmp(line, "windows") == 0) {
+		list_windows(client);
+	} else if (sscanf(line, "move %lf %lf", &x, &y) == 2) {
+		notify_motion_absolute(&control->seat, &now, x, y);
+		notify_pointer_frame(&control->seat);
+		reply(client, "ok\n");
+	} else if (sscanf(line, "button %d %d", &code, &down) == 2) {
+		notify_button(&control->seat, &now, code,
+			      down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+		notify_pointer_frame(&control->seat);
+		reply(client, "ok\n");
+	} else if (sscanf(line, "key %d %d", &code, &down) == 2) {
+		notify_key(&control->seat, &now, (uint32_t) code,
+			   down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
+			   STATE_UPDATE_AUTOMATIC);
+		reply(client, "ok\n");
+	} else if (sscanf(line, "close %d %n", &pid, &offset) == 1 && offset > 0) {
+		reply(client, close_window(control, pid, line + offset) ? "ok\n" : "error: no such window\n");
+	} else {
+		reply(client, "error: unknown command\n");
+	}
+}
+
+static void drop_client(struct client *client)
+{
+	wl_event_source_remove(client->source);
+	close(client->fd);
+	free(client);
+}
+
+static int on_client_data(int fd, uint32_t mask, void *data)
+{
+	struct client *client = data;
+	(void) mask;
+
+	ssize_t got = read(fd, client->buffer + client->used, sizeof client->buffer - 1 - client->used);
+	if (got <= 0) {
+		drop_client(client);
+		return 0;
+	}
+	client->used += (size_t) got;
+	client->buffer[client->used] = '\0';
+	char *start = client->buffer;
+	char *end;
+	while ((end = strchr(start, '\n')) != NULL) {
+		*end = '\0';
+		run_command(client, start);
+		start = end + 1;
+	}
+	client->used = strlen(start);
+	memmove(client->buffer, start, client->used);
+	if (client->used == sizeof client->buffer - 1)
+		drop_client(client); /* a line longer than any command */
+	return 0;
+}
+
+static int on_connection(int fd, uint32_t mask, void *data)
+{
+	struct control *control = data;
+	(void) mask;
+
+	int client_fd = accept4(fd, NULL, NULL, SOCK_CLOEXEC);
+	if (client_fd < 0)
+		return 0;
+	struct client *client = calloc(1, sizeof *client);
+	if (client == NULL) {
+		close(client_fd);
+		return 0;
+	}
+	client->control = control;
+	client->fd = client_fd;
+	client->source = wl_event_loop_add_fd(wl_display_get_event_loop(control->compositor->wl_display), client_fd,
+					      WL_EVENT_READABLE, on_client_data, client);
+	return 0;
+}
+
+static void on_compositor_destroy(struct wl_listener *listener, void *data)
+{
+	struct control *control = wl_container_of(listener, control, destroy_listener);
+	(void) data;
+
+	wl_event_source_remove(control->listen_source);
+	close(control->listen_fd);
+	unlink(control->path);
+	weston_seat_release(&control->seat);
+	free(control);
+}
+
+WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, char *argv[])
+{
+	(void) argc;
+	(void) argv;
+	const char *path = getenv("TOLMI_WESTON_CONTROL");
+	struct sockaddr_un address = {.sun_family = AF_UNIX};
+
+	if (path == NULL || strlen(path) >= sizeof address.sun_path) {
+		weston_log("tolmi input module: TOLMI_WESTON_CONTROL must name a socket path\n");
+		return -1;
+	}
+	struct control *control = calloc(1, sizeof *control);
+	if (control == NULL)
+		return -1;
+	control->compositor = compositor;
+	strcpy(control->path, path);
+	strcpy(address.sun_path, path);
+
+	control->listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (control->listen_fd < 0 || bind(control->listen_fd, (struct sockaddr *) &address, sizeof address) < 0 ||
+	    listen(control->listen_fd, 4) < 0) {
+		weston_log("tolmi input module: cannot listen on %s: %s\n", path, strerror(errno));
+		if (control->listen_fd >= 0)
+			close(control->listen_fd);
+		free(control);
+		return -1;
+	}
+
+	weston_seat_init(&control->seat, compositor, "tolmi-test");
+	weston_seat_init_pointer(&control->seat);
+	if (weston_seat_init_keyboard(&control->seat, NULL) < 0) {
+		weston_log("tolmi input module: no keyboard (is xkb-data installed?)\n");
+		weston_seat_release(&control->seat);
+		close(control->listen_fd);
+		unlink(path);
+		free(control);
+		return -1;
+	}
+	control->listen_source = wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display),
+						      control->listen_fd, WL_EVENT_READABLE, on_connection, control);
+	control->destroy_listener.notify = on_compositor_destroy;
+	wl_signal_add(&compositor->destroy_signal, &control->destroy_listener);
+	return 0;
+}
