@@ -5,7 +5,7 @@
 # the start-up against a plain Qt program of the same shape. Ends with one table: figure, floor,
 # ratio, goal, met or not (bench/run_bench.py).
 # Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
-#   --pairs N      start-up pairs counted (default 20)
+#   --pairs N      start-up pairs counted (default 40)
 #   --floor-first  start each start-up pair with the floor (the order reversed)
 #   benchmark flags (e.g. --benchmark_filter=Click) replace the default five repetitions.
 # TOLMI_BENCH_BUILD=<folder> builds in that folder (same settings as the dev preset) instead of
