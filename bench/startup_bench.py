@@ -96,15 +96,15 @@ class RootWatch:
         except WatchError:
             raise WatchError("timed out after %.0f s waiting for %s" % (timeout, wanted))
 
-    def wait_map_then_focus(self, timeout):
+    def wait_map_then_focus(self, timeout, focus_timeout=1.0):
         """The time a frame is mapped; returns once the active window has changed after it too
-        (openbox focuses a new window right after mapping it)."""
-        mapped = None
-        for kind, when in self._events(time.monotonic() + timeout):
-            if kind == "map" and mapped is None:
-                mapped = when
-            elif kind == "active" and mapped is not None:
-                return mapped
+        (openbox focuses a new window right after mapping it), or after `focus_timeout`."""
+        mapped = self.wait_for("map", timeout)
+        try:
+            self.wait_for("active", focus_timeout)
+        except WatchError:
+            pass
+        return mapped
 
     def press_return(self):
         self._xtest.XTestFakeKeyEvent(self._display, self._return, 1, 0)
