@@ -1,7 +1,7 @@
-// One click on the throw button, three ways:
-// - ShownWindowClick: the game's window shown; a mouse press and release on the throw button,
-//   timed until the window's changed regions are painted.
-// - FloorWindowClick: the same on a plain Qt Widgets window of the same shape (the floor).
+// One click on the throw button, two ways:
+// - ShownWindowClickVsFloor: the game's window shown; a mouse press and release on the throw
+//   button, timed until the window's changed regions are painted, in turn with the same on a
+//   plain Qt Widgets window of the same shape (the floor).
 // - Button1ClickHandlerOnly: the handler called directly on a window that is never shown, so
 //   nothing is painted: the texts read, converted and written, and the throw.
 
@@ -15,29 +15,37 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// Counts the paint events of every widget in the application.
+// Counts the paint events of every widget in the application, and the pixels they cover.
 class PaintCounter : public QObject {
 public:
     PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
     ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
     int paints = 0;
+    std::int64_t pixels = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                pixels += std::int64_t {rect.width()} * rect.height();
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -55,36 +63,92 @@ bool showAndWait(QWidget& window)
     return true;
 }
 
-// Clicks `button` through the window system's path (press and release on its window) until the
-// state says to top up, which runs untimed. Fails the benchmark when a click paints nothing.
-void clickShown(benchmark::State& state, QWidget& window, QWidget& button, const std::function<bool()>& needsTopUp,
-                const std::function<void()>& topUp)
+// One window whose button is clicked: how to top it up when the game has run low.
+struct ClickTarget {
+    QWidget* window;
+    QWidget* button;
+    std::function<bool()> needsTopUp;
+    std::function<void()> topUp;
+};
+
+// `clicks` clicks on the target's button through the window system's path (a press and a
+// release on its window), each timed until the changed regions are painted; top-ups run
+// between clicks, untimed. Returns the seconds of the clicks alone.
+double clickBatch(const ClickTarget& target, int clicks, PaintCounter& counter, std::int64_t& unpainted)
 {
-    if (!showAndWait(window)) {
-        state.SkipWithError("the window was never exposed");
-        return;
-    }
-    QWindow* handle = window.windowHandle();
-    const QPoint at = button.mapTo(&window, button.rect().center());
-    PaintCounter counter;
-    std::int64_t unpainted = 0;
-    for (auto _ : state) {
+    QWindow* handle = target.window->windowHandle();
+    const QPoint at = target.button->mapTo(target.window, target.button->rect().center());
+    std::chrono::steady_clock::duration spent {};
+    for (int i = 0; i < clicks; ++i) {
         const int before = counter.paints;
+        const auto started = std::chrono::steady_clock::now();
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
         paintPending();
+        spent += std::chrono::steady_clock::now() - started;
         if (counter.paints == before)
             ++unpainted;
-        if (needsTopUp()) {
-            state.PauseTiming();
-            topUp();
+        if (target.needsTopUp()) {
+            target.topUp();
             paintPending();
-            state.ResumeTiming();
         }
     }
-    state.counters["paints_per_click"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
-    if (unpainted == state.iterations())
-        state.SkipWithError("no click painted anything");
+    return std::chrono::duration<double>(spent).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The game's window and the floor window shown side by side and clicked in turn, a batch on
+// each per iteration (which one goes first alternates), so a busy moment of the machine lands
+// on both. The time is that of a batch of the game's clicks; the counters hold one click on
+// each window, the median of the batch ratios (game over floor) and what a click paints.
+void clickPairs(benchmark::State& state, const ClickTarget& game, const ClickTarget& floor)
+{
+    constexpr int kClicksPerBatch = 16;
+    floor.window->move(0, 0); // clear of the game's window, so each is painted whole
+    if (!showAndWait(*game.window) || !showAndWait(*floor.window)) {
+        state.SkipWithError("a window was never exposed");
+        return;
+    }
+    PaintCounter counter;
+    std::vector<double> ratios;
+    double gameSeconds = 0;
+    double floorSeconds = 0;
+    std::int64_t gamePaints = 0;
+    std::int64_t gamePixels = 0;
+    std::int64_t unpainted = 0;
+    const auto gameBatch = [&] {
+        const int paints = counter.paints;
+        const std::int64_t pixels = counter.pixels;
+        const double seconds = clickBatch(game, kClicksPerBatch, counter, unpainted);
+        gamePaints += counter.paints - paints;
+        gamePixels += counter.pixels - pixels;
+        return seconds;
+    };
+    for (auto _ : state) {
+        const bool gameFirst = ratios.size() % 2 == 0;
+        double gameTime = gameFirst ? gameBatch() : 0;
+        const double floorTime = clickBatch(floor, kClicksPerBatch, counter, unpainted);
+        if (!gameFirst)
+            gameTime = gameBatch();
+        ratios.push_back(gameTime / floorTime);
+        gameSeconds += gameTime;
+        floorSeconds += floorTime;
+        state.SetIterationTime(gameTime); // the batch of the game's clicks
+    }
+    const double clicks = static_cast<double>(ratios.size()) * kClicksPerBatch;
+    state.counters["game_us"] = gameSeconds / clicks * 1e6;
+    state.counters["floor_us"] = floorSeconds / clicks * 1e6;
+    state.counters["ratio"] = median(ratios);
+    state.counters["paints_per_click"] = static_cast<double>(gamePaints) / clicks;
+    state.counters["pixels_per_click"] = static_cast<double>(gamePixels) / clicks;
+    if (unpainted > 0)
+        state.SkipWithError("a click painted nothing");
 }
 
 // The game's window with 50 coins and Spread 50, as after a stake of 250.
@@ -107,23 +171,17 @@ void topUpGame()
     chis->Button1->SetEnabled(true);
 }
 
-void ShownWindowClick(benchmark::State& state)
+void ShownWindowClickVsFloor(benchmark::State& state)
 {
     TApplication application("/x/tolmi");
     openGame();
-    clickShown(state, *chis, *chis->Button1, gameNeedsCoins, topUpGame);
+    FloorWindow floorWindow;
+    const ClickTarget game {chis, chis->Button1, gameNeedsCoins, topUpGame};
+    const ClickTarget floor {&floorWindow, floorWindow.throwButton(), [] { return false; }, [] {}};
+    clickPairs(state, game, floor);
     chis = nullptr;
 }
-BENCHMARK(ShownWindowClick)->Unit(benchmark::kMicrosecond);
-
-void FloorWindowClick(benchmark::State& state)
-{
-    useFloorLook();
-    FloorWindow window;
-    clickShown(
-        state, window, *window.throwButton(), [] { return false; }, [] {});
-}
-BENCHMARK(FloorWindowClick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShownWindowClickVsFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void Button1ClickHandlerOnly(benchmark::State& state)
 {

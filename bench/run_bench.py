@@ -3,8 +3,8 @@
 figure, its floor measured in the same run, the ratio, the goal and whether it is met.
 
 - tolmi_bench (Google Benchmark, repetitions in random order, medians): the generator floor, the
-  throw rules, the odds simulation, one click on the shown window and on the floor window, and
-  the click handler alone;
+  throw rules, the odds simulation, clicks on the shown window in turn with clicks on the floor
+  window (the ratio is the median of the batch ratios), and the click handler alone;
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn.
 
 Usage: bench/run_bench.py --build BUILD_DIR [--pairs N] [--floor-first] [benchmark flags...]
@@ -71,12 +71,10 @@ def rows_from_benchmarks(figures):
             floor_rate = floor["items_per_second"]
             rows.append(("odds simulation, stake %d, one core" % stake, "%.1f M throws/s" % (rate / 1e6),
                          "generator %.1f M/s" % (floor_rate / 1e6), rate / floor_rate, "at least", 0.5))
-    click = figures.get("ShownWindowClick")
-    floor_click = figures.get("FloorWindowClick")
-    if click and floor_click:
-        rows.append(("click on the shown window, until painted", "%.1f us" % (seconds(click) * 1e6),
-                     "plain Qt window %.1f us" % (seconds(floor_click) * 1e6), seconds(click) / seconds(floor_click),
-                     "at most", 1.2))
+    click = figures.get("ShownWindowClickVsFloor/manual_time")
+    if click:
+        rows.append(("click on the shown window, until painted", "%.1f us" % click["game_us"],
+                     "plain Qt window %.1f us" % click["floor_us"], click["ratio"], "at most", 1.2))
     handler = figures.get("Button1ClickHandlerOnly")
     if handler:
         rows.append(("Button1Click handler alone, window never shown", "%.1f us" % (seconds(handler) * 1e6),
