@@ -7,7 +7,9 @@ For each run, from just before the process is started:
   takes the prompt's default, and the next frame mapped is the window;
 - the peak memory of the process (its own accounting at exit, after it is ended).
 The figures are medians over the runs, and the ratios are medians of the ratios pair by pair,
-so a busy moment of the machine lands on both programs of a pair alike.
+so a busy moment of the machine lands on both programs of a pair alike; which program goes
+first changes from pair to pair. Each run starts after a quarter of a second without events
+on the screen, so the last run's ending does not overlap the next one's start.
 """
 
 import ctypes
@@ -84,8 +86,8 @@ class RootWatch:
                 raise WatchError("timed out waiting for a window")
             select.select([self._fd], [], [], remaining)
 
-    def drain(self):
-        for _ in self._events(time.monotonic() + 0.05):
+    def drain(self, settle):
+        for _ in self._events(time.monotonic() + settle):
             pass
 
     def wait_for(self, wanted, timeout):
@@ -112,9 +114,9 @@ class RootWatch:
         self._x.XFlush(self._display)
 
 
-def _drain_quietly(watch):
+def _drain_quietly(watch, settle=0.25):
     try:
-        watch.drain()
+        watch.drain(settle)
     except WatchError:
         pass
 
@@ -138,15 +140,21 @@ def one_run(watch, argv, env, timeout=20.0):
 
 
 def measure(session_env, display, game, floor, pairs, reverse=False, warmup=2, log=print):
-    """Alternates the game and the floor `pairs` times (floor first with reverse) after `warmup`
-    uncounted pairs. Returns a dict of figures: medians of each and medians of the ratios."""
+    """Runs the game and the floor in `pairs` pairs after `warmup` uncounted ones, the first of a
+    pair changing each time (starting with the floor with reverse). Returns a dict of figures:
+    medians of each and medians of the ratios."""
     env = dict(session_env)
     env["QT_QPA_PLATFORM"] = "xcb"
     watch = RootWatch(display)
     runs = {"game": [], "floor": []}
     try:
-        order = [("floor", floor), ("game", game)] if reverse else [("game", game), ("floor", floor)]
+        # Which program goes first changes from pair to pair (game-floor, floor-game, ...), so
+        # that whatever favours the first or the second run of a pair falls on both alike.
+        first = [("game", game), ("floor", floor)]
+        if reverse:
+            first.reverse()
         for number in range(warmup + pairs):
+            order = first if number % 2 == 0 else first[::-1]
             for name, argv in order:
                 figures = one_run(watch, argv, env)
                 if number >= warmup:
@@ -160,7 +168,7 @@ def measure(session_env, display, game, floor, pairs, reverse=False, warmup=2, l
     def ratio(index):
         return statistics.median(g[index] / f[index] for g, f in zip(runs["game"], runs["floor"]))
 
-    result = {"pairs": pairs, "order": "floor first" if reverse else "game first"}
+    result = {"pairs": pairs, "order": "floor first in the first pair" if reverse else "game first in the first pair"}
     for index, figure in enumerate(("to_prompt", "to_window", "peak_kib")):
         result[figure] = (median("game", index), median("floor", index), ratio(index))
     log("start-up, %d pairs, %s: game %s" % (pairs, result["order"],

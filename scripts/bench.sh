@@ -6,7 +6,8 @@
 # ratio, goal, met or not (bench/run_bench.py).
 # Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
 #   --pairs N      start-up pairs counted (default 40)
-#   --floor-first  start each start-up pair with the floor (the order reversed)
+#   --floor-first  start the first start-up pair with the floor (the order reversed; the first
+#                  of a pair changes from pair to pair either way)
 #   benchmark flags (e.g. --benchmark_filter=Click) replace the default five repetitions.
 # TOLMI_BENCH_BUILD=<folder> builds in that folder (same settings as the dev preset) instead of
 # build/dev.
