@@ -6,6 +6,7 @@
 #include "core/opening.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace tolmi::odds {
@@ -53,40 +54,29 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
             live.push_back(r);
     }
     const auto width = [&](std::size_t r) { return grid.last(r) - grid.first(r) + 1; };
-    std::size_t i = 0;
-    for (; i + 4 <= live.size(); i += 4) {
-        const double* a = grid.band(live[i]);
-        const double* b = grid.band(live[i + 1]);
-        const double* c = grid.band(live[i + 2]);
-        const double* d = grid.band(live[i + 3]);
-        const std::int64_t common = std::min(std::min(width(live[i]), width(live[i + 1])),
-                                             std::min(width(live[i + 2]), width(live[i + 3])));
-        double sa = 0, sb = 0, sc = 0, sd = 0;
-        for (std::int64_t k = 0; k < common; ++k) {
-            sa += a[k];
-            sb += b[k];
-            sc += c[k];
-            sd += d[k];
+    constexpr std::size_t kSideBySide = 4;
+    for (std::size_t i = 0; i < live.size(); i += kSideBySide) {
+        const std::size_t count = std::min(kSideBySide, live.size() - i);
+        std::array<const double*, kSideBySide> bands {};
+        std::array<double, kSideBySide> sum {};
+        std::int64_t common = width(live[i]);
+        for (std::size_t j = 0; j < count; ++j) {
+            bands[j] = grid.band(live[i + j]);
+            common = std::min(common, width(live[i + j]));
         }
-        for (std::int64_t k = common; k < width(live[i]); ++k)
-            sa += a[k];
-        for (std::int64_t k = common; k < width(live[i + 1]); ++k)
-            sb += b[k];
-        for (std::int64_t k = common; k < width(live[i + 2]); ++k)
-            sc += c[k];
-        for (std::int64_t k = common; k < width(live[i + 3]); ++k)
-            sd += d[k];
-        sums[live[i] - grid.liveBegin()] = sa;
-        sums[live[i + 1] - grid.liveBegin()] = sb;
-        sums[live[i + 2] - grid.liveBegin()] = sc;
-        sums[live[i + 3] - grid.liveBegin()] = sd;
-    }
-    for (; i < live.size(); ++i) {
-        const double* a = grid.band(live[i]);
-        double sa = 0;
-        for (std::int64_t k = 0; k < width(live[i]); ++k)
-            sa += a[k];
-        sums[live[i] - grid.liveBegin()] = sa;
+        if (count == kSideBySide) {
+            for (std::int64_t k = 0; k < common; ++k) {
+                for (std::size_t j = 0; j < kSideBySide; ++j)
+                    sum[j] += bands[j][k];
+            }
+        } else {
+            common = 0;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            for (std::int64_t k = common; k < width(live[i + j]); ++k)
+                sum[j] += bands[j][k];
+            sums[live[i + j] - grid.liveBegin()] = sum[j];
+        }
     }
 }
 
