@@ -5,7 +5,8 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
 - tolmi_bench (Google Benchmark, repetitions in random order, medians): the generator floor, the
   throw rules, the odds simulation, clicks on the shown window in turn with clicks on the floor
   window (the ratio is the median of the batch ratios), and the click handler alone;
-- start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn.
+- start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
+- tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
 
 Usage: bench/run_bench.py --build BUILD_DIR [--pairs N] [--floor-first] [benchmark flags...]
 Benchmark flags replace the default repetitions (e.g. --benchmark_filter=Click). The exit status
@@ -15,6 +16,7 @@ is 0 whatever the figures: the table says which goals are met.
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -95,10 +97,31 @@ def rows_from_startup(result):
     ]
 
 
+def odds_endless_row(build, workdir, runs=5):
+    """The odds tool on the longest endless game it takes: median wall time and peak memory,
+    as GNU time reports them (a child of this Python process would count its size too)."""
+    report = os.path.join(workdir, "odds-time.txt")
+    argv = ["/usr/bin/time", "-f", "%e %M", "-o", report, os.path.join(build, "tolmi-odds"), "--stake", "0",
+            "--endless-throws", "3000"]
+    walls, peaks = [], []
+    for _ in range(runs):
+        subprocess.run(argv, stdout=subprocess.DEVNULL, check=True)
+        with open(report) as figures:
+            wall, peak = figures.read().split()[-2:]
+        walls.append(float(wall))
+        peaks.append(int(peak) / 1024)
+    wall, peak = statistics.median(walls), statistics.median(peaks)
+    return ("tolmi-odds --endless-throws 3000", "%.2f s, %.1f MiB" % (wall, peak), "-", None,
+            "under 0.3 s and 20 MiB", wall < 0.3 and peak < 20)
+
+
 def print_table(rows, note):
     header = ("figure", "measured", "floor", "ratio", "goal", "met")
     lines = []
     for label, value, floor, ratio, direction, goal in rows:
+        if isinstance(goal, bool):  # a goal of its own, not a ratio
+            lines.append((label, value, floor, "-", direction, "met" if goal else "NOT MET"))
+            continue
         if ratio is None:
             lines.append((label, value, floor, "-", "-", "-"))
             continue
@@ -130,7 +153,8 @@ def main():
                                             reverse=args.floor_first)
         finally:
             session.close()
-    rows = rows_from_benchmarks(figures) + rows_from_startup(startup)
+        odds = odds_endless_row(build, workdir)
+    rows = rows_from_benchmarks(figures) + rows_from_startup(startup) + [odds]
     print_table(rows, "Figures against their floors (medians; start-up: %d pairs, %s, ratios pair by pair)"
                 % (startup["pairs"], startup["order"]))
 

@@ -5,7 +5,7 @@ For each run, from just before the process is started:
 - to the stake prompt mapped: the first top-level frame that openbox maps on the root window;
 - to the main window mapped: Return is pressed (XTest) once the prompt holds the focus, which
   takes the prompt's default, and the next frame mapped is the window;
-- the peak memory of the process (its own accounting at exit, after it is ended).
+- the peak memory of the process up to then (its high-water mark, read before it is ended).
 The figures are medians over the runs, and the ratios are medians of the ratios pair by pair,
 so a busy moment of the machine lands on both programs of a pair alike; which program goes
 first changes from pair to pair. Each run starts after a quarter of a second without events
@@ -131,12 +131,23 @@ def one_run(watch, argv, env, timeout=20.0):
         prompt = watch.wait_map_then_focus(timeout)
         watch.press_return()
         window = watch.wait_for("map", timeout)
+        peak = _peak_kib(process.pid)
     finally:
         if process.poll() is None:
             process.send_signal(signal.SIGTERM)
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = status
-    return prompt - started, window - started, usage.ru_maxrss
+        process.wait()
+    return prompt - started, window - started, peak
+
+
+def _peak_kib(pid):
+    """The process's peak resident memory so far, in KiB. Read from the process itself: the
+    accounting at exit would also count the moments before exec, when the child was still a
+    copy of this Python process."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise WatchError("no peak memory for process %d" % pid)
 
 
 def measure(session_env, display, game, floor, pairs, reverse=False, warmup=2, log=print):

@@ -2,8 +2,8 @@
 # Builds the benchmarks with the dev preset and runs every one of them in a private X session
 # (Xvfb and openbox), each beside its floor: two generator steps, the throw rules, the odds
 # simulation, a click on the shown window and on a plain Qt window, the click handler alone, and
-# the start-up against a plain Qt program of the same shape. Ends with one table: figure, floor,
-# ratio, goal, met or not (bench/run_bench.py).
+# the start-up against a plain Qt program of the same shape, and the odds tool's longest endless
+# game. Ends with one table: figure, floor, ratio, goal, met or not (bench/run_bench.py).
 # Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
 #   --pairs N      start-up pairs counted (default 40)
 #   --floor-first  start the first start-up pair with the floor (the order reversed; the first
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 build_dir="${TOLMI_BENCH_BUILD:-build/dev}"
 cmake --preset dev -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j 8 --target tolmi tolmi_bench tolmi_startup_floor
+cmake --build "$build_dir" -j 8 --target tolmi tolmi-odds tolmi_bench tolmi_startup_floor
 
 # Qt wants a private runtime folder; without one it warns.
 runtime_dir=""
