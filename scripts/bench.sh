@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds the benchmarks with the dev preset and runs them: two generator steps (the floor), the
-# throw rules on integers and one click on the offscreen window, side by side, then the figures
-# against the speed goals. Extra arguments go to the benchmark (e.g. --benchmark_filter=Click).
-# Usage: scripts/bench.sh [benchmark flags...]
+# Builds the benchmarks with the dev preset and runs every one of them in a private X session
+# (Xvfb and openbox), each beside its floor: two generator steps, the throw rules, the odds
+# simulation, a click on the shown window and on a plain Qt window, the click handler alone, and
+# the start-up against a plain Qt program of the same shape, and the odds tool's longest endless
+# game. Ends with one table: figure, floor, ratio, goal, met or not (bench/run_bench.py).
+# Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
+#   --pairs N      start-up pairs counted (default 40)
+#   --floor-first  start the first start-up pair with the floor (the order reversed; the first
+#                  of a pair changes from pair to pair either way)
+#   benchmark flags (e.g. --benchmark_filter=Click) replace the default five repetitions.
 # TOLMI_BENCH_BUILD=<folder> builds in that folder (same settings as the dev preset) instead of
 # build/dev.
 set -euo pipefail
@@ -10,15 +16,15 @@ cd "$(dirname "$0")/.."
 
 build_dir="${TOLMI_BENCH_BUILD:-build/dev}"
 cmake --preset dev -B "$build_dir" >/dev/null
-cmake --build "$build_dir" -j 8 --target tolmi_bench
+cmake --build "$build_dir" -j 8 --target tolmi tolmi-odds tolmi_bench tolmi_startup_floor
 
 # Qt wants a private runtime folder; without one it warns.
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/tolmi-runtime.XXXXXX)}"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-
-if [[ $# -eq 0 ]]; then
-  # Repetitions in random order, so that a busy moment of the machine does not land on one figure.
-  set -- --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+runtime_dir=""
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  runtime_dir="$(mktemp -d /tmp/tolmi-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR="$runtime_dir"
+  trap 'rm -rf "$runtime_dir"' EXIT
 fi
-exec "$build_dir/bench/tolmi_bench" "$@"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+python3 bench/run_bench.py --build "$build_dir" "$@"

@@ -31,14 +31,24 @@ inline constexpr std::string_view kNoCoinsMessage = "У вас нет монет
 // Digit 0 .. 8 to its triple: 222 stands twice (for 1 and for 8), so it comes up twice as often.
 inline constexpr std::array<std::int32_t, 9> kTripleForDigit{111, 222, 333, 444, 555, 666, 777, 888, 222};
 
+// The triples are 111 times the row's place, from 1 to 8: a roll finds its row by one division.
+inline constexpr std::int32_t kTripleStep = 111;
+constexpr bool triplesStepEvenly()
+{
+    for (std::size_t i = 0; i < kPayTable.size(); ++i) {
+        if (kPayTable[i].triple != kTripleStep * static_cast<std::int32_t>(i + 1))
+            return false;
+    }
+    return true;
+}
+static_assert(triplesStepEvenly(), "payRowFor finds a row by its place: triple = 111 x place");
+
 // The row whose triple equals `roll`, or nullptr when the roll wins nothing.
 constexpr const PayRow* payRowFor(std::int32_t roll) noexcept
 {
-    for (const PayRow& row : kPayTable) {
-        if (row.triple == roll)
-            return &row;
-    }
-    return nullptr;
+    if (roll < kTripleStep || roll > kTripleStep * static_cast<std::int32_t>(kPayTable.size()) || roll % kTripleStep != 0)
+        return nullptr;
+    return &kPayTable[static_cast<std::size_t>(roll / kTripleStep - 1)];
 }
 
 } // namespace tolmi

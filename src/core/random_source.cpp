@@ -1,24 +1,6 @@
 #include "random_source.h"
 
 namespace tolmi {
-namespace {
-
-std::uint32_t scaled(std::uint32_t word, std::uint64_t n) noexcept
-{
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(word) * n) >> 32);
-}
-
-} // namespace
-
-std::int32_t draw(RandomSource& source, std::int32_t n)
-{
-    const std::uint32_t word = source.next();
-    if (n >= 0)
-        return static_cast<std::int32_t>(scaled(word, static_cast<std::uint64_t>(n)));
-    const std::int64_t width = -static_cast<std::int64_t>(n);
-    return static_cast<std::int32_t>(-1 - static_cast<std::int64_t>(scaled(word, static_cast<std::uint64_t>(width))));
-}
-
 std::uint32_t wordForDraw(std::int32_t result, std::int32_t n) noexcept
 {
     if (n <= 1 || result <= 0)

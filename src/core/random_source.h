@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <type_traits>
 #include <cstdint>
 #include <random>
 
@@ -23,10 +24,29 @@ private:
     std::mt19937 engine_;
 };
 
-// draw(n): one step of the source, mapped to 0 .. n - 1 by (x * n) >> 32, the same on every
-// compiler. draw(0) and draw(1) give 0. A negative width n gives n .. -1 (-1 - draw(-n)), so
-// the sum of a triple and an offset always stays within 32 bits. Every call is exactly one step.
-std::int32_t draw(RandomSource& source, std::int32_t n);
+// One word mapped to 0 .. n - 1 by (x * n) >> 32, the same on every compiler; 0 for n of 0
+// and 1. A negative width n gives n .. -1 (-1 minus the word mapped over -n), so the sum of a
+// triple and an offset always stays within 32 bits.
+constexpr std::int32_t drawnFrom(std::uint32_t word, std::int32_t n) noexcept
+{
+    const auto scaled = [word](std::uint64_t width) {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(word) * width) >> 32);
+    };
+    if (n >= 0)
+        return static_cast<std::int32_t>(scaled(static_cast<std::uint64_t>(n)));
+    const std::int64_t width = -static_cast<std::int64_t>(n);
+    return static_cast<std::int32_t>(-1 - static_cast<std::int64_t>(scaled(static_cast<std::uint64_t>(width))));
+}
+
+// draw(n): one step of the source, mapped by drawnFrom. Every call is exactly one step. Written
+// for any kind of source, so that a caller holding a MersenneSource steps it without a virtual
+// call: the throw costs little more than its two steps.
+template <class Source>
+std::int32_t draw(Source& source, std::int32_t n)
+{
+    static_assert(std::is_base_of_v<RandomSource, Source>, "a draw takes one step of a RandomSource");
+    return drawnFrom(source.next(), n);
+}
 
 // The raw word that makes draw(n) give `result` (0 <= result < n): the smallest such word.
 // Lets a scripted source ask for a chosen outcome.

@@ -1,31 +1,62 @@
 #pragma once
 
 #include "game_state.h"
+#include "pay_table.h"
 #include "random_source.h"
+#include "wrapping.h"
 
 #include <string_view>
 
 // The rules of one throw on the integers of the game. The window reads Coins and NetLoss from
-// its fields, runs these steps in order and writes the texts back between them.
+// its fields, runs these steps in order and writes the texts back between them. The steps are
+// written here in full so that a tool or a benchmark playing on a MersenneSource gets them
+// inlined, with no virtual call per draw.
 namespace tolmi {
 
 // The coin that the throw costs: NetLoss up by one, Coins down by one, from the values read.
-std::int32_t netLossAfterPaying(std::int32_t netLossRead) noexcept;
-std::int32_t coinsAfterPaying(std::int32_t coinsRead) noexcept;
+constexpr std::int32_t netLossAfterPaying(std::int32_t netLossRead) noexcept { return wrappingAdd(netLossRead, 1); }
+constexpr std::int32_t coinsAfterPaying(std::int32_t coinsRead) noexcept { return wrappingSub(coinsRead, 1); }
 
 // Draws the triple, narrows Spread by one and draws the offset over the narrowed width:
 // Digit, Triple, Spread and Roll. Exactly two draws, digit first.
-void rollDice(GameState& game, RandomSource& source);
+template <class Source>
+void rollDice(GameState& game, Source& source)
+{
+    game.Digit = draw(source, 9);
+    game.Triple = kTripleForDigit[static_cast<std::size_t>(game.Digit)];
+    game.Spread = wrappingSub(game.Spread, 1);
+    game.Roll = wrappingAdd(game.Triple, draw(source, game.Spread));
+}
 
 // Pays by the row that Roll equals (crossing wins included) and keeps Spread at 1 or more when
 // it lands on 0. Returns the outcome's message.
-std::string_view payOut(GameState& game) noexcept;
+constexpr std::string_view payOut(GameState& game) noexcept
+{
+    std::string_view message = kNothingWonMessage;
+    if (const PayRow* row = payRowFor(game.Roll)) {
+        game.Coins = wrappingAdd(game.Coins, row->coinsWon);
+        game.NetLoss = wrappingSub(game.NetLoss, row->coinsWon);
+        game.Spread = wrappingAdd(game.Spread, row->spreadBonus);
+        message = row->message;
+    }
+    if (game.Spread == 0)
+        game.Spread = 1;
+    return message;
+}
 
 // Whether the throw used up the last coin, which ends the game.
 constexpr bool outOfCoins(const GameState& game) noexcept { return game.Coins == 0; }
 
 // A whole throw on integers, from the game's own Coins and NetLoss: for tools and benchmarks
 // that play without a window. Returns the message that the window would show.
-std::string_view throwOnce(GameState& game, RandomSource& source);
+template <class Source>
+std::string_view throwOnce(GameState& game, Source& source)
+{
+    game.NetLoss = netLossAfterPaying(game.NetLoss);
+    game.Coins = coinsAfterPaying(game.Coins);
+    rollDice(game, source);
+    const std::string_view message = payOut(game);
+    return outOfCoins(game) ? kNoCoinsMessage : message;
+}
 
 } // namespace tolmi

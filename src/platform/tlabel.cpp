@@ -20,9 +20,10 @@ void TLabel::SetCaption(const QString& caption)
     // Qt tells a screen reader of a new caption only when it differs; the same message after
     // another throw is news all the same.
     const bool repeated = caption == text();
-    setText(caption);
-    fitToCaption();
-    if (repeated && QAccessible::isActive()) {
+    if (!repeated) {
+        setText(caption);
+        fitToCaption();
+    } else if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }

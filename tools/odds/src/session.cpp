@@ -1,10 +1,12 @@
 #include "session.h"
 
+#include "band_grid.h"
 #include "throw_outcomes.h"
 
 #include "core/opening.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace tolmi::odds {
@@ -15,108 +17,6 @@ namespace {
 constexpr double kNegligible = 1e-30;
 constexpr double kLeftOutGoal = 1e-10;
 
-// The chance of every (Spread, Coins) in a box; each row (one Spread) keeps the span of
-// columns that holds any chance, so a throw only visits the live part.
-struct Grid {
-    std::int32_t spreadLow = 0;
-    std::int32_t coinsLow = 0;
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-    std::vector<double> cells;
-    std::vector<std::int64_t> first; // per row; first > last marks an empty row
-    std::vector<std::int64_t> last;
-
-    Grid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest, std::int32_t coinsHighest) :
-        spreadLow(spreadLowest), coinsLow(coinsLowest),
-        rows(static_cast<std::size_t>(std::int64_t {spreadHighest} - spreadLowest + 1)),
-        columns(static_cast<std::size_t>(std::int64_t {coinsHighest} - coinsLowest + 1)), cells(rows * columns, 0.0),
-        first(rows, 0), last(rows, -1)
-    {
-    }
-
-    double* row(std::size_t r) { return cells.data() + r * columns; }
-    const double* row(std::size_t r) const { return cells.data() + r * columns; }
-    std::int64_t rowOf(std::int32_t spread) const { return std::int64_t {spread} - spreadLow; }
-    std::int64_t columnOf(std::int32_t coins) const { return std::int64_t {coins} - coinsLow; }
-    bool empty(std::size_t r) const { return first[r] > last[r]; }
-
-    void widen(std::size_t r, std::int64_t from, std::int64_t to)
-    {
-        if (empty(r)) {
-            first[r] = from;
-            last[r] = to;
-        } else {
-            first[r] = std::min(first[r], from);
-            last[r] = std::max(last[r], to);
-        }
-    }
-
-    void clear()
-    {
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (!empty(r))
-                std::fill(row(r) + first[r], row(r) + last[r] + 1, 0.0);
-            first[r] = 0;
-            last[r] = -1;
-        }
-    }
-
-    void put(std::int32_t spread, std::int32_t coins, double chance)
-    {
-        const std::int64_t r = rowOf(spread);
-        const std::int64_t c = columnOf(coins);
-        if (r < 0 || r >= static_cast<std::int64_t>(rows) || c < 0 || c >= static_cast<std::int64_t>(columns))
-            throw std::invalid_argument("the opening lies outside the worked-out box");
-        row(static_cast<std::size_t>(r))[c] += chance;
-        widen(static_cast<std::size_t>(r), c, c);
-    }
-
-    // Takes the chance out of every column from `from` to `to` and returns it.
-    double takeColumns(std::int64_t from, std::int64_t to)
-    {
-        double taken = 0;
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (empty(r))
-                continue;
-            const std::int64_t a = std::max(from, first[r]);
-            const std::int64_t b = std::min(to, last[r]);
-            for (std::int64_t c = a; c <= b; ++c) {
-                taken += row(r)[c];
-                row(r)[c] = 0;
-            }
-        }
-        return taken;
-    }
-
-    // Drops negligible chance from the ends of each row's span and returns how much.
-    double trim()
-    {
-        double dropped = 0;
-        for (std::size_t r = 0; r < rows; ++r) {
-            double* cells_ = row(r);
-            while (!empty(r) && cells_[first[r]] < kNegligible) {
-                dropped += cells_[first[r]];
-                cells_[first[r]++] = 0;
-            }
-            while (!empty(r) && cells_[last[r]] < kNegligible) {
-                dropped += cells_[last[r]];
-                cells_[last[r]--] = 0;
-            }
-        }
-        return dropped;
-    }
-
-    double total() const
-    {
-        double sum = 0;
-        for (std::size_t r = 0; r < rows; ++r) {
-            for (std::int64_t c = first[r]; c <= last[r]; ++c)
-                sum += row(r)[c];
-        }
-        return sum;
-    }
-};
-
 struct StepTotals {
     double playing = 0;
     double won = 0;
@@ -125,43 +25,133 @@ struct StepTotals {
     double pastCoinsCap = 0;  // over its Coins columns
 };
 
-// One throw from every state of `from` into `to` (cleared first).
-StepTotals throwAll(const Grid& from, Grid& to, const OutcomeTable& table)
+// On x86-64 the loop below is built twice, for AVX2 and for the baseline, and the processor's
+// own picks one at load time. Both do the same multiplications and additions in the same
+// order (no fused multiply-add), so the figures are the same on every machine.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+#define TOLMI_ODDS_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TOLMI_ODDS_WIDEST_VECTORS
+#endif
+
+// out[k] += chance * in[k]: the work of a throw, kept in a loop of its own over arrays that do
+// not overlap, so that the compiler can do it on several cells at once.
+TOLMI_ODDS_WIDEST_VECTORS void addScaled(double* __restrict out, const double* __restrict in, std::int64_t n, double chance)
+{
+    for (std::int64_t k = 0; k < n; ++k)
+        out[k] += chance * in[k];
+}
+
+// The chance in each live row of `grid`, summed from its first column to its last, as a plain
+// loop would. The sum is a chain of additions that each wait for the one before, so four rows
+// are summed side by side to keep the processor busy; each row's own order stays the same.
+void sumRows(const BandGrid& grid, std::vector<double>& sums)
+{
+    sums.assign(grid.liveEnd() - grid.liveBegin(), 0.0);
+    std::vector<std::size_t> live;
+    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+        if (!grid.empty(r))
+            live.push_back(r);
+    }
+    const auto width = [&](std::size_t r) { return grid.last(r) - grid.first(r) + 1; };
+    constexpr std::size_t kSideBySide = 4;
+    for (std::size_t i = 0; i < live.size(); i += kSideBySide) {
+        const std::size_t count = std::min(kSideBySide, live.size() - i);
+        std::array<const double*, kSideBySide> bands {};
+        std::array<double, kSideBySide> sum {};
+        std::int64_t common = width(live[i]);
+        for (std::size_t j = 0; j < count; ++j) {
+            bands[j] = grid.band(live[i + j]);
+            common = std::min(common, width(live[i + j]));
+        }
+        if (count == kSideBySide) {
+            for (std::int64_t k = 0; k < common; ++k) {
+                for (std::size_t j = 0; j < kSideBySide; ++j)
+                    sum[j] += bands[j][k];
+            }
+        } else {
+            common = 0;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            for (std::int64_t k = common; k < width(live[i + j]); ++k)
+                sum[j] += bands[j][k];
+            sums[live[i + j] - grid.liveBegin()] = sum[j];
+        }
+    }
+}
+
+// The columns of `from` row r that an outcome moving Coins by `shift` columns keeps inside
+// `to`: from first to last, or first > last when none.
+struct Kept {
+    std::int64_t first;
+    std::int64_t last;
+};
+Kept keptColumns(const BandGrid& from, std::size_t r, std::int64_t shift, const BandGrid& to)
+{
+    return {std::max<std::int64_t>(from.first(r), -shift),
+            std::min<std::int64_t>(from.last(r), static_cast<std::int64_t>(to.columns()) - 1 - shift)};
+}
+
+// One throw from every state of `from` into `to` (cleared first). The bands of `to` are laid
+// out first, from where each row's outcomes land, then filled.
+StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& table)
 {
     to.clear();
-    StepTotals totals;
-    for (std::size_t r = 0; r < from.rows; ++r) {
+    const std::int64_t columnShift = std::int64_t {from.coinsLow()} - to.coinsLow();
+    for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
         if (from.empty(r))
             continue;
-        const double* source = from.row(r);
-        const std::int64_t first = from.first[r];
-        const std::int64_t last = from.last[r];
-        double rowChance = 0;
-        for (std::int64_t c = first; c <= last; ++c)
-            rowChance += source[c];
+        const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
+        for (const ThrowOutcome& outcome : table.at(spread)) {
+            const std::int64_t target = to.rowOf(outcome.spreadAfter);
+            if (target < 0 || target >= static_cast<std::int64_t>(to.rows()))
+                continue;
+            const std::int64_t shift = outcome.coinsChange + columnShift;
+            const Kept kept = keptColumns(from, r, shift, to);
+            if (kept.first <= kept.last)
+                to.reserve(static_cast<std::size_t>(target), kept.first + shift, kept.last + shift);
+        }
+    }
+    to.layOut();
+
+    std::vector<double> rowSums;
+    sumRows(from, rowSums);
+    StepTotals totals;
+    for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
+        if (from.empty(r))
+            continue;
+        const double* source = from.band(r);
+        const std::int64_t width = from.last(r) - from.first(r) + 1;
+        const double rowChance = rowSums[r - from.liveBegin()];
         totals.playing += rowChance;
 
-        const std::int32_t spread = from.spreadLow + static_cast<std::int32_t>(r);
+        const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
         for (const ThrowOutcome& outcome : table.at(spread)) {
             const double chance = outcome.chance();
             totals.won += rowChance * chance * outcome.coinsWon;
             totals.spent += rowChance * chance * outcome.coinsSpent;
             const std::int64_t target = to.rowOf(outcome.spreadAfter);
-            if (target < 0 || target >= static_cast<std::int64_t>(to.rows)) {
+            if (target < 0 || target >= static_cast<std::int64_t>(to.rows())) {
                 totals.pastSpreadCap += rowChance * chance;
                 continue;
             }
-            const std::int64_t shift = std::int64_t {outcome.coinsChange} + from.coinsLow - to.coinsLow;
-            const std::int64_t a = std::max<std::int64_t>(first, -shift);
-            const std::int64_t b = std::min<std::int64_t>(last, static_cast<std::int64_t>(to.columns) - 1 - shift);
+            const std::int64_t shift = outcome.coinsChange + columnShift;
+            const Kept kept = keptColumns(from, r, shift, to);
             double inside = 0;
-            if (a <= b) {
-                double* destination = to.row(static_cast<std::size_t>(target)) + shift;
-                for (std::int64_t c = a; c <= b; ++c) {
-                    destination[c] += chance * source[c];
-                    inside += source[c];
+            if (kept.first <= kept.last) {
+                const auto t = static_cast<std::size_t>(target);
+                const double* in = source + (kept.first - from.first(r));
+                double* out = to.band(t) + (kept.first + shift - to.first(t));
+                const std::int64_t n = kept.last - kept.first + 1;
+                addScaled(out, in, n, chance);
+                // A whole row kept sums to rowChance in the same order, so only a clipped one
+                // needs its own sum.
+                if (n == width) {
+                    inside = rowChance;
+                } else {
+                    for (std::int64_t k = 0; k < n; ++k)
+                        inside += in[k];
                 }
-                to.widen(static_cast<std::size_t>(target), a + shift, b + shift);
             }
             totals.pastCoinsCap += (rowChance - inside) * chance;
         }
@@ -170,28 +160,28 @@ StepTotals throwAll(const Grid& from, Grid& to, const OutcomeTable& table)
 }
 
 // Coins after a throw over every game: the grid's columns plus `ended` games at 0 coins.
-void describeCoins(const Grid& grid, double ended, std::int32_t endedCoins, ThrowStep& step)
+void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step)
 {
-    std::vector<double> byCoins(grid.columns, 0.0);
-    for (std::size_t r = 0; r < grid.rows; ++r) {
-        for (std::int64_t c = grid.first[r]; c <= grid.last[r]; ++c)
-            byCoins[static_cast<std::size_t>(c)] += grid.row(r)[c];
+    std::vector<double> byCoins(grid.columns(), 0.0);
+    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+        if (!grid.empty(r))
+            addScaled(byCoins.data() + grid.first(r), grid.band(r), grid.last(r) - grid.first(r) + 1, 1.0);
     }
     const std::int64_t endedColumn = grid.columnOf(endedCoins);
-    if (ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns))
+    if (ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns()))
         byCoins[static_cast<std::size_t>(endedColumn)] += ended;
     double total = 0;
     double sum = 0;
     for (std::size_t c = 0; c < byCoins.size(); ++c) {
         total += byCoins[c];
-        sum += byCoins[c] * (grid.coinsLow + static_cast<double>(c));
+        sum += byCoins[c] * (grid.coinsLow() + static_cast<double>(c));
     }
     step.meanCoins = sum / total;
     double running = 0;
     bool low = false, median = false, high = false;
     for (std::size_t c = 0; c < byCoins.size() && !high; ++c) {
         running += byCoins[c];
-        const auto coins = grid.coinsLow + static_cast<std::int32_t>(c);
+        const auto coins = grid.coinsLow() + static_cast<std::int32_t>(c);
         if (!low && running >= 0.1 * total) {
             step.coinsLow = coins;
             low = true;
@@ -245,17 +235,17 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         session.coinsHigh = start + table.mostCoinsGained() + 1;
     }
 
-    Grid now(session.spreadLow, session.spreadHigh, session.coinsLow, session.coinsHigh);
-    Grid next = now;
-    now.put(session.startSpread, start, 1.0);
+    BandGrid now(session.spreadLow, session.spreadHigh, session.coinsLow, session.coinsHigh);
+    BandGrid next = now;
+    now.open(session.startSpread, start, 1.0);
 
     // Games not yet doubled, stopped at twice the start.
     session.doublingDefined = start > 0;
     const std::int32_t doubled = 2 * std::max(start, 0);
-    Grid notDoubled(session.spreadLow, session.spreadHigh, 0, std::max(doubled, 1) + table.mostCoinsGained());
-    Grid notDoubledNext = notDoubled;
+    BandGrid notDoubled(session.spreadLow, session.spreadHigh, 0, std::max(doubled, 1) + table.mostCoinsGained());
+    BandGrid notDoubledNext = notDoubled;
     if (session.doublingDefined)
-        notDoubled.put(session.startSpread, start, 1.0);
+        notDoubled.open(session.startSpread, start, 1.0);
 
     const std::int64_t zeroColumn = now.columnOf(0);
     double ended = 0;
@@ -271,22 +261,22 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         step.playing = totals.playing;
         step.coinsWon = totals.won;
         step.coinsSpent = totals.spent;
-        if (zeroColumn >= 0 && zeroColumn < static_cast<std::int64_t>(now.columns))
+        if (zeroColumn >= 0 && zeroColumn < static_cast<std::int64_t>(now.columns()))
             step.endsHere = now.takeColumns(zeroColumn, zeroColumn);
         ended += step.endsHere;
         session.pastSpreadCap += totals.pastSpreadCap;
         session.pastCoinsCap += totals.pastCoinsCap;
-        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim();
+        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(kNegligible);
         describeCoins(now, ended, 0, step);
         session.steps.push_back(step);
 
         if (session.doublingDefined && notDoubled.total() > limits.stopBelow * 1e-3) {
             const StepTotals more = throwAll(notDoubled, notDoubledNext, table);
             std::swap(notDoubled, notDoubledNext);
-            session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns));
+            session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns()));
             notDoubled.takeColumns(0, 0); // games that ended without doubling
             session.pastSpreadCap += more.pastSpreadCap;
-            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim();
+            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim(kNegligible);
         }
     }
     if (!session.canEnd || session.steps.size() >= throwLimit)

@@ -1,0 +1,120 @@
+#include "band_grid.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tolmi::odds {
+
+BandGrid::BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest,
+                   std::int32_t coinsHighest) :
+    spreadLow_(spreadLowest), coinsLow_(coinsLowest),
+    columns_(static_cast<std::size_t>(std::int64_t {coinsHighest} - coinsLowest + 1)),
+    first_(static_cast<std::size_t>(std::int64_t {spreadHighest} - spreadLowest + 1), 0), last_(first_.size(), -1),
+    origin_(first_.size(), 0), offset_(first_.size(), 0)
+{
+}
+
+void BandGrid::clear()
+{
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        first_[r] = 0;
+        last_[r] = -1;
+    }
+    liveBegin_ = 0;
+    liveEnd_ = 0;
+    cells_.clear();
+}
+
+void BandGrid::reserve(std::size_t r, std::int64_t from, std::int64_t to)
+{
+    if (empty(r)) {
+        first_[r] = from;
+        last_[r] = to;
+    } else {
+        first_[r] = std::min(first_[r], from);
+        last_[r] = std::max(last_[r], to);
+    }
+    if (liveBegin_ == liveEnd_) {
+        liveBegin_ = r;
+        liveEnd_ = r + 1;
+    } else {
+        liveBegin_ = std::min(liveBegin_, r);
+        liveEnd_ = std::max(liveEnd_, r + 1);
+    }
+}
+
+void BandGrid::layOut()
+{
+    std::size_t size = 0;
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        origin_[r] = first_[r];
+        offset_[r] = size;
+        if (!empty(r))
+            size += static_cast<std::size_t>(last_[r] - first_[r] + 1);
+    }
+    // assign() alone would allocate exactly `size` each time the live part grows a little.
+    if (size > cells_.capacity())
+        cells_.reserve(std::max(size, 2 * cells_.capacity()));
+    cells_.assign(size, 0.0);
+}
+
+void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)
+{
+    const std::int64_t r = rowOf(spread);
+    const std::int64_t c = columnOf(coins);
+    if (r < 0 || r >= static_cast<std::int64_t>(rows()) || c < 0 || c >= static_cast<std::int64_t>(columns_))
+        throw std::invalid_argument("the opening lies outside the worked-out box");
+    if (liveBegin_ != liveEnd_)
+        throw std::logic_error("the opening goes into an empty grid");
+    reserve(static_cast<std::size_t>(r), c, c);
+    layOut();
+    band(static_cast<std::size_t>(r))[0] = chance;
+}
+
+double BandGrid::takeColumns(std::int64_t from, std::int64_t to)
+{
+    double taken = 0;
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        if (empty(r))
+            continue;
+        const std::int64_t a = std::max(from, first_[r]);
+        const std::int64_t b = std::min(to, last_[r]);
+        double* cells = band(r);
+        for (std::int64_t c = a; c <= b; ++c) {
+            taken += cells[c - first_[r]];
+            cells[c - first_[r]] = 0;
+        }
+    }
+    return taken;
+}
+
+double BandGrid::trim(double negligible)
+{
+    double dropped = 0;
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        while (!empty(r) && band(r)[0] < negligible) {
+            dropped += band(r)[0];
+            ++first_[r];
+        }
+        while (!empty(r) && band(r)[last_[r] - first_[r]] < negligible) {
+            dropped += band(r)[last_[r] - first_[r]];
+            --last_[r];
+        }
+    }
+    return dropped;
+}
+
+double BandGrid::total() const
+{
+    double sum = 0;
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        if (empty(r))
+            continue;
+        const double* cells = band(r);
+        for (std::int64_t c = 0; c <= last_[r] - first_[r]; ++c)
+            sum += cells[c];
+    }
+    return sum;
+}
+
+} // namespace tolmi::odds
