@@ -1,6 +1,6 @@
 #include "tmemo.h"
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+TMemo::TMemo(QWidget* parent) : PasteGuarded(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -434,3 +434,8 @@ GROUPS = {
     "closing_out_of_coins": (CLOSING_OUT_OF_COINS, True, True),
     "no_display": (NO_DISPLAY, False, False),
 }
+
+# The habits of real players and a desktop's signals, in a module of their own.
+from habits import GROUPS as _HABIT_GROUPS  # noqa: E402
+
+GROUPS.update(_HABIT_GROUPS)
