@@ -27,6 +27,14 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
+    // A key held down elsewhere (Enter that answered the stake prompt) repeats into whatever has
+    // the focus next: only a key that went down on this button acts on it.
+    if (!event->isAutoRepeat())
+        keyDown_ = event->key();
+    else if (event->key() != keyDown_) {
+        event->ignore();
+        return;
+    }
     if (isClickKey(event->key()) && withModifier(event)) {
         event->ignore();
         return;
@@ -40,9 +48,17 @@ void TButton::keyPressEvent(QKeyEvent* event)
 
 void TButton::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!event->isAutoRepeat() && event->key() == keyDown_)
+        keyDown_ = 0;
     if (isClickKey(event->key()) && withModifier(event) && !isDown()) {
         event->ignore();
         return;
     }
     QPushButton::keyReleaseEvent(event);
+}
+
+void TButton::focusOutEvent(QFocusEvent* event)
+{
+    keyDown_ = 0;
+    QPushButton::focusOutEvent(event);
 }

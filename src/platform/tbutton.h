@@ -5,7 +5,9 @@
 #include <QPushButton>
 
 // A push button in the system's look. A click is a mouse click, or Space or Enter while it has
-// the focus with no Shift, Ctrl or Alt held. Neither the default nor the cancel button.
+// the focus with no Shift, Ctrl or Alt held; a key acts only when it went down on the button, so
+// the repeats of a key held since another window do nothing. Neither the default nor the cancel
+// button.
 class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
@@ -19,4 +21,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int keyDown_ = 0; // the key that last went down here and is not up yet
 };

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void crossingWinsPayByTheRollsRow();
     void coinsAboveFiftyAndNegativeNetLossReadBackUnchanged();
     void enterAndSpaceThrowWithoutModifiersOnly();
+    void aKeyHeldSinceAnotherWindowDoesNotThrow();
     void afterAFailedOpeningEveryThrowFailsAndChangesNothing();
     void unreadableNetLossStopsTheThrowAtOnce();
 };
@@ -176,6 +177,40 @@ void ThrowTest::enterAndSpaceThrowWithoutModifiersOnly()
     QTest::keyClick(window.Button1, Qt::Key_Space);
     QCOMPARE(window.Edit1->Text(), QStringLiteral("335"));
     QCOMPARE(window.Edit3->Text(), QStringLiteral("18"));
+}
+
+void ThrowTest::aKeyHeldSinceAnotherWindowDoesNotThrow()
+{
+    FailureCatcher failures; // a throw too many runs out of scripted draws and fails
+    ScriptedGame game(QStringLiteral("100"), throws({{digit::k333, 1, 24}, {digit::k333, 2, 23}, {digit::k333, 3, 22}}));
+    Tchis& window = game.window();
+    QCOMPARE(QApplication::focusWidget(), window.Button1);
+    const auto send = [&window](QEvent::Type type, Qt::Key key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(window.Button1, &event);
+    };
+
+    // Enter went down in the stake prompt: the window sees only its repeats, then its release.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (int i = 0; i < 3; ++i) {
+            send(QEvent::KeyRelease, key, true);
+            send(QEvent::KeyPress, key, true);
+        }
+        send(QEvent::KeyRelease, key, false);
+    }
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("20"));
+
+    // Enter held down on the button throws on its press and on each of its repeats.
+    send(QEvent::KeyPress, Qt::Key_Return, false);
+    send(QEvent::KeyRelease, Qt::Key_Return, true);
+    send(QEvent::KeyPress, Qt::Key_Return, true);
+    send(QEvent::KeyRelease, Qt::Key_Return, true);
+    send(QEvent::KeyPress, Qt::Key_Return, true);
+    send(QEvent::KeyRelease, Qt::Key_Return, false);
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("336"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("17"));
+    QVERIFY(failures.seen().isEmpty());
 }
 
 void ThrowTest::afterAFailedOpeningEveryThrowFailsAndChangesNothing()
