@@ -1,8 +1,73 @@
 #include "failure_box.h"
 
+#include "failure_text_view.h"
+#include "stay_on_screen.h"
+
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Room kept for the window manager's frame and title bar, which are not known before the box is
+// shown.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+constexpr int kPreferredTextWidth = 500;
+
+// Qt's own label of the box cannot wrap inside a word and lays the player's text out in its own
+// direction: the message is drawn by a FailureText in its place, in a scrolling area where the
+// box would not fit on the screen. The label stays, hidden, holding the text that the box holds.
+void drawMessageInPlace(QMessageBox& box, const QString& text, const QRect& available)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = label != nullptr && grid != nullptr ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("FailureBoxTextArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* message = new FailureText(text, area);
+    message->setFont(label->font());
+    area->setWidget(message);
+    area->setFocusPolicy(Qt::NoFocus);
+    label->hide();
+    grid->addWidget(area, row, column, rows, columns);
+
+    // The rest of the box (icon, margins, button row) around the text.
+    area->setFixedSize(0, 0);
+    grid->activate();
+    const QSize chrome = grid->totalMinimumSize();
+    const int widest = std::max(50, std::min(kPreferredTextWidth, available.width() - chrome.width() - kFrameWidth));
+    const int highest = std::max(50, available.height() - chrome.height() - kFrameHeight);
+
+    QSize size = message->layOut(widest);
+    message->resize(size);
+    if (size.height() > highest) {
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        size = message->layOut(widest - bar);
+        message->resize(size);
+        area->setFixedSize(widest, highest);
+    } else {
+        area->setFixedSize(size);
+    }
+}
+
+} // namespace
 
 void showFailureBox(const QString& caption, const QString& text)
 {
@@ -12,6 +77,10 @@ void showFailureBox(const QString& caption, const QString& text)
         box.setObjectName(QStringLiteral("FailureBox"));
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr)
+            drawMessageInPlace(box, text, screen->availableGeometry());
+        KeepOnScreenWhileAlone(box);
         box.exec();
     }
     // The window that was active before the box gets the activation, and with it its focus, back;

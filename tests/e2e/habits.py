@@ -2,7 +2,14 @@
 with nothing on the clipboard, keys held down or pressed with modifiers, minimising, long and
 mixed-direction texts in the failure box, and the end of a run by a signal."""
 
-from game import EXIT_BUTTON, MAIN_CAPTION, CaseFailure, check
+import time
+
+from game import EXIT_BUTTON, MAIN_CAPTION, PROMPT_CAPTION, CaseFailure, check
+
+
+def _finish(game):
+    game.click(game.main, EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
 
 MEMO1 = (225, 60)
 MEMO2 = (270, 60)
@@ -57,14 +64,96 @@ def _paste_case(selection, paste):
             check(game.process.poll() is None, "the game ended on a paste (status %s)" % game.process.poll())
             shown = _read_memo(game, point, name)
             check(shown == text, "%s holds %r after the paste, expected %r" % (name, shown, text))
-        game.click(game.main, EXIT_BUTTON, "the exit button")
-        game.expect_clean_exit()
+        _finish(game)
     return case
 
 
 PASTE = [("paste with no owner: " + name, _paste_case(selection, paste)) for name, selection, paste in PASTE_ROADS]
 
 
+# --- the stake prompt ----------------------------------------------------------------------------
+
+def _roll_and_coins(game):
+    return game.read_roll(), game.read_coins()
+
+
+def case_keypad_enter_with_modifiers(ctx):
+    """The keypad's Enter with Shift, Ctrl or Alt leaves the prompt open, as the main Enter does."""
+    game = ctx.launch()
+    game.wait_alone(PROMPT_CAPTION)
+    game.type("250")
+    game.key("shift+KP_Enter", "ctrl+KP_Enter", "alt+KP_Enter")
+    # A key the prompt does take, after them: the prompt is still up when it arrives.
+    game.key("BackSpace")
+    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "a modified keypad Enter closed the prompt")
+    game.key("KP_Enter")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_coins() == "5", "the prompt did not hold 25 after the modified keys")
+    _finish(game)
+
+
+def case_held_enter(ctx):
+    """Enter held down in the prompt answers it once; its repeats do not throw in the window."""
+    game = ctx.launch()
+    game.wait_alone(PROMPT_CAPTION)
+    game.xdotool("keydown", "Return")
+    game.step("Enter held down")
+    try:
+        game.main = game.wait_alone(MAIN_CAPTION)
+        time.sleep(1.5)  # the key stays down while the window is up: its repeats reach the window
+    finally:
+        game.xdotool("keyup", "Return")
+    game.step("Enter let go")
+    check(_roll_and_coins(game) == ("777", "20"), "the held Enter threw in the window")
+    _finish(game)
+
+
+def _is_hidden(game, window):
+    text = game._run(["xprop", "-id", str(window), "_NET_WM_STATE"]).stdout
+    return "_NET_WM_STATE_HIDDEN" in text
+
+
+def _minimise_and_expect_back(game, window, caption):
+    game.xdotool("windowminimize", window)
+    game.step("minimise '%s'" % caption)
+    game.wait("'%s' to come back from minimised" % caption,
+              lambda: not _is_hidden(game, window) and game.active_window() == window)
+    game.step("'%s' is back" % caption)
+
+
+def case_minimised_prompt_comes_back(ctx):
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    game.type("250")
+    _minimise_and_expect_back(game, prompt, PROMPT_CAPTION)
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_coins() == "50", "the prompt lost the typed 250")
+    _finish(game)
+
+
+def case_minimised_failure_box_comes_back(ctx):
+    game = ctx.launch()
+    game.wait_alone(PROMPT_CAPTION)
+    game.type("abc")
+    game.key("Return")
+    box = game.wait_alone("tolmi")
+    _minimise_and_expect_back(game, box, "tolmi")
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_coins() == "Edit3", "the failed opening did not leave the coin field's text")
+    _finish(game)
+
+
+STAKE_HABITS = [
+    ("prompt: keypad Enter with Shift, Ctrl or Alt does nothing", case_keypad_enter_with_modifiers),
+    ("prompt: a held Enter answers it and throws nothing", case_held_enter),
+    ("prompt: minimised, it comes back", case_minimised_prompt_comes_back),
+    ("prompt: a failure box minimised before the window is up comes back", case_minimised_failure_box_comes_back),
+]
+
+
 GROUPS = {
     "paste": (PASTE, True, False),
+    "stake_habits": (STAKE_HABITS, True, False),
 }
