@@ -23,10 +23,10 @@ constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
 constexpr int kPreferredTextWidth = 500;
 
-// Qt's own label of the box cannot wrap inside a word and lays the player's text out in its own
-// direction: the message is drawn by a FailureText in its place, in a scrolling area where the
-// box would not fit on the screen. The label stays, hidden, holding the text that the box holds.
-void drawMessageInPlace(QMessageBox& box, const QString& text, const QRect& available)
+// Qt's own drawing of the box's label cannot wrap inside a word and lays the player's text out
+// in its own direction: a FailureText draws the message on it instead, and where the box would
+// not fit on the screen the label scrolls inside it.
+void drawMessageInPlace(QMessageBox& box, const QRect& available)
 {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -35,36 +35,28 @@ void drawMessageInPlace(QMessageBox& box, const QString& text, const QRect& avai
         return;
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* message = new FailureText(*label);
+
+    // The rest of the box (icon, margins, button row) around the text.
+    label->setFixedSize(0, 0);
+    grid->activate();
+    const QSize chrome = grid->totalMinimumSize();
+    const int widest = std::max(50, std::min(kPreferredTextWidth, available.width() - chrome.width() - kFrameWidth));
+    const int highest = std::max(50, available.height() - chrome.height() - kFrameHeight);
+    if (message->layOut(widest).height() <= highest)
+        return;
 
     auto* area = new QScrollArea(&box);
     area->setObjectName(QStringLiteral("FailureBoxTextArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* message = new FailureText(text, area);
-    message->setFont(label->font());
-    area->setWidget(message);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setFocusPolicy(Qt::NoFocus);
-    label->hide();
+    grid->removeWidget(label);
+    area->setWidget(label);
     grid->addWidget(area, row, column, rows, columns);
-
-    // The rest of the box (icon, margins, button row) around the text.
-    area->setFixedSize(0, 0);
-    grid->activate();
-    const QSize chrome = grid->totalMinimumSize();
-    const int widest = std::max(50, std::min(kPreferredTextWidth, available.width() - chrome.width() - kFrameWidth));
-    const int highest = std::max(50, available.height() - chrome.height() - kFrameHeight);
-
-    QSize size = message->layOut(widest);
-    message->resize(size);
-    if (size.height() > highest) {
-        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-        size = message->layOut(widest - bar);
-        message->resize(size);
-        area->setFixedSize(widest, highest);
-    } else {
-        area->setFixedSize(size);
-    }
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedSize(message->layOut(widest - bar).width() + bar, highest);
 }
 
 } // namespace
@@ -79,7 +71,7 @@ void showFailureBox(const QString& caption, const QString& text)
         box.setWindowModality(Qt::ApplicationModal);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr)
-            drawMessageInPlace(box, text, screen->availableGeometry());
+            drawMessageInPlace(box, screen->availableGeometry());
         KeepOnScreenWhileAlone(box);
         box.exec();
     }

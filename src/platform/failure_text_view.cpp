@@ -1,8 +1,11 @@
 #include "failure_text_view.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,28 +22,28 @@ QString FailureText::displayText(const QString& message)
         shown.insert(close, kPopDirectionalIsolate);
         shown.insert(open + 1, kFirstStrongIsolate);
     }
-    // One paragraph whose line breaks stay breaks: the isolate does not end at them.
+    // One paragraph whose line breaks stay breaks: an isolate does not end at them.
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     shown.replace(u'\n', QChar::LineSeparator);
     shown.replace(u'\r', QChar::LineSeparator);
     return shown;
 }
 
-FailureText::FailureText(const QString& message, QWidget* parent) : QLabel(message, parent)
+FailureText::FailureText(QLabel& label) : QObject(&label), label_(label)
 {
     setObjectName(QStringLiteral("FailureBoxText"));
-    setTextFormat(Qt::PlainText);
-    layout_.setText(displayText(message));
+    layout_.setText(displayText(label.text()));
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_.setTextOption(option);
+    label.installEventFilter(this);
 }
 
 QSize FailureText::layOut(int widest)
 {
-    layout_.setFont(font());
+    layout_.setFont(label_.font());
     layout_.beginLayout();
     qreal height = 0;
     qreal width = 0;
@@ -51,14 +54,18 @@ QSize FailureText::layOut(int widest)
         width = std::max(width, line.naturalTextWidth());
     }
     layout_.endLayout();
-    size_ = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-    updateGeometry();
-    return size_;
+    const QSize size(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    label_.setFixedSize(size);
+    return size;
 }
 
-void FailureText::paintEvent(QPaintEvent*)
+bool FailureText::eventFilter(QObject* watched, QEvent* event)
 {
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    layout_.draw(&painter, QPointF(0, 0));
+    if (watched == &label_ && event->type() == QEvent::Paint) {
+        QPainter painter(&label_);
+        painter.setPen(label_.palette().color(label_.foregroundRole()));
+        layout_.draw(&painter, QPointF(0, 0));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

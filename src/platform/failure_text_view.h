@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QLabel>
+#include <QObject>
 #include <QTextLayout>
 
-// The failure box's message on the screen. Its text stays the message exactly as it was built
-// (what the box holds and a screen reader reads); what it draws is laid out left to right, with
-// the part between the first and the last apostrophe (the text the player gave) isolated, so
-// that its direction marks and right-to-left letters stay between the apostrophes. Lines wrap at
-// word boundaries, or inside a word that is wider than the line.
-class FailureText : public QLabel {
-public:
-    FailureText(const QString& message, QWidget* parent);
+class QLabel;
 
-    // Lays the text out at most `widest` pixels wide; returns the size it takes.
+// Draws the failure box's message on the box's own label in place of the label's drawing. The
+// label keeps the message exactly as it was built (what the box holds and a screen reader reads);
+// what it shows is laid out left to right, with the part between the first and the last
+// apostrophe (the text the player gave) isolated, so that direction marks and right-to-left
+// letters in it stay between the apostrophes. Lines wrap at word boundaries, or inside a word
+// that is wider than the line.
+class FailureText : public QObject {
+public:
+    explicit FailureText(QLabel& label);
+
+    // Lays the text out at most `widest` pixels wide and gives the label the size it takes.
     QSize layOut(int widest);
 
     // The text as drawn: the isolated quote, line breaks as line separators.
@@ -21,11 +24,9 @@ public:
     const QTextLayout& layout() const { return layout_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    QSize sizeHint() const override { return size_; }
-    QSize minimumSizeHint() const override { return size_; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel& label_;
     QTextLayout layout_;
-    QSize size_;
 };

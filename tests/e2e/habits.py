@@ -2,9 +2,11 @@
 with nothing on the clipboard, keys held down or pressed with modifiers, minimising, long and
 mixed-direction texts in the failure box, and the end of a run by a signal."""
 
+import subprocess
 import time
 
 from game import EXIT_BUTTON, MAIN_CAPTION, PROMPT_CAPTION, CaseFailure, check
+from xsession import SCREEN, start_child, stop_child
 
 
 def _finish(game):
@@ -153,7 +155,46 @@ STAKE_HABITS = [
 ]
 
 
+# --- the failure box ------------------------------------------------------------------------------
+
+def _paste_into_prompt(game, text):
+    holder = start_child(["xclip", "-selection", "clipboard", "-i", "-quiet"], game.tool_env,
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        holder.stdin.write(text.encode("utf-8"))
+        holder.stdin.close()
+        game.wait("the clipboard to hold the stake", lambda: _owned(game, "clipboard"))
+        game.key("ctrl+v")
+        game.key("Return")
+        return game.wait_alone("tolmi")
+    finally:
+        stop_child(holder)
+
+
+def _long_text_case(text):
+    def case(ctx):
+        game = ctx.launch()
+        game.wait_alone(PROMPT_CAPTION)
+        box = _paste_into_prompt(game, text)
+        x, y, width, height = game.client_geometry(box)
+        left, right, top, bottom = game.frame_extents(box)
+        screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+        check(x - left >= 0 and y - top >= 0 and x + width + right <= screen_width and y + height + bottom <= screen_height,
+              "the failure box (%d,%d %dx%d) is not within the screen" % (x, y, width, height))
+        # Its OK button, at the bottom in the middle, takes a click.
+        game.click(box, (width // 2, height - 20), "the failure box's OK")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        _finish(game)
+    return case
+
+
+FAILURE_HABITS = [
+    ("failure box: 255 digits fit on the screen", _long_text_case("9" * 255)),
+    ("failure box: 255 line breaks fit on the screen", _long_text_case("\n" * 255)),
+]
+
+
 GROUPS = {
     "paste": (PASTE, True, False),
-    "stake_habits": (STAKE_HABITS, True, False),
+    "stake_habits": (STAKE_HABITS + FAILURE_HABITS, True, False),
 }
