@@ -3,6 +3,7 @@ with nothing on the clipboard, keys held down or pressed with modifiers, minimis
 mixed-direction texts in the failure box, and the end of a run by a signal."""
 
 import os
+import signal
 import subprocess
 import time
 
@@ -228,8 +229,59 @@ START_FAILURES = [
 ]
 
 
+# --- the end of a run by a signal ----------------------------------------------------------------
+
+def _at_prompt(game):
+    game.wait_alone(PROMPT_CAPTION)
+
+
+def _at_opening_failure(game):
+    game.wait_alone(PROMPT_CAPTION)
+    game.type("abc")
+    game.key("Return")
+    game.wait_alone("tolmi")
+
+
+def _in_the_window(game):
+    game.open_game()
+    game.throw()
+    coins = game.read_coins()
+    check(coins.lstrip("-").isdigit(), "the coin field does not show a number after a throw: %r" % coins)
+
+
+def _at_throw_failure(game):
+    _at_opening_failure(game)
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    game.throw()
+    game.wait_window("tolmi")
+
+
+SIGNAL_STATES = [
+    ("the stake prompt", _at_prompt),
+    ("the failure box of the opening", _at_opening_failure),
+    ("the main window", _in_the_window),
+    ("a failure box over the main window", _at_throw_failure),
+]
+
+
+def _signal_case(number, reach):
+    def case(ctx):
+        game = ctx.launch()
+        reach(game)
+        game.process.send_signal(number)
+        game.step("signal %d" % number)
+        game.expect_clean_exit()
+    return case
+
+
+SIGNALS = [("%s in %s ends the run with status 0" % (signal.Signals(number).name, state), _signal_case(number, reach))
+           for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP) for state, reach in SIGNAL_STATES]
+
+
 GROUPS = {
     "paste": (PASTE, True, False),
     "stake_habits": (STAKE_HABITS + FAILURE_HABITS, True, False),
     "start_failures": (START_FAILURES, False, False),
+    "signals": (SIGNALS, True, False),
 }
