@@ -38,7 +38,7 @@ QVector<StakeText> stakeCorpus(std::uint32_t seed, int fuzzed)
     add("300 nines", QString(300, u'9'));
     add("100 and 252 spaces", QStringLiteral("100") + QString(252, u' '));
     add("100 and 253 spaces (cut to 100 and spaces)", QStringLiteral("100") + QString(253, u' '));
-    add("254 letters and an emoji (cut mid-pair)", QString(254, u'a') + QStringLiteral("😀"));
+    add("254 letters and an emoji (the emoji left out whole)", QString(254, u'a') + QStringLiteral("😀"));
     add("252 zeros, 5 and an emoji", QString(252, u'0') + QStringLiteral("5😀"));
     add("255 exclamation marks", QString(255, u'!'));
     add("255 full stops", QString(255, u'.'));

@@ -51,6 +51,15 @@ QString shown(const QString& text)
     return all.size() <= 80 ? all : all.left(30) + QStringLiteral("...(%1 characters)...").arg(text.size()) + all.right(40);
 }
 
+// What the field keeps of a pasted text: 255 units, less the first half of a pair it would cut.
+QString fieldKeeps(const QString& text)
+{
+    QString kept = text.left(TInputDialog::kMaxLength);
+    if (kept.size() < text.size() && kept.back().isHighSurrogate() && text[kept.size()].isLowSurrogate())
+        kept.chop(1);
+    return kept;
+}
+
 QString failureFor(const QString& text) { return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value."); }
 
 // What the player did in one run, and the first rule seen broken.
@@ -196,7 +205,7 @@ void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
         answer.entered = field.text();
         if (answer.entered.size() > TInputDialog::kMaxLength)
             answer.problem = QStringLiteral("the field holds %1 characters").arg(answer.entered.size());
-        else if (way % 4 != 0 && way % 4 != 3 && answer.entered != text.left(TInputDialog::kMaxLength))
+        else if (way % 4 != 0 && way % 4 != 3 && answer.entered != fieldKeeps(text))
             answer.problem = QStringLiteral("the pasted text became %1 characters").arg(answer.entered.size());
 
         answer.accepted = !cancel;
