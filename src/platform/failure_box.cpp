@@ -59,6 +59,38 @@ void drawMessageInPlace(QMessageBox& box, const QRect& available)
     area->setFixedSize(message->layOut(widest - bar).width() + bar, highest);
 }
 
+// The box is placed over its window before it takes its final size, so it can end up partly off
+// the screen: once shown, it is moved back inside.
+class KeepWithinScreen : public QObject {
+public:
+    KeepWithinScreen(QWidget& box, const QRect& available) : QObject(&box), box_(box), available_(available)
+    {
+        box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &box_ && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { moveInside(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void moveInside()
+    {
+        const QRect frame = box_.frameGeometry();
+        QPoint corner = frame.topLeft();
+        corner.setX(std::max(available_.left(), std::min(corner.x(), available_.right() + 1 - frame.width())));
+        corner.setY(std::max(available_.top(), std::min(corner.y(), available_.bottom() + 1 - frame.height())));
+        if (corner != frame.topLeft())
+            box_.move(corner);
+    }
+
+    QWidget& box_;
+    QRect available_;
+};
+
 } // namespace
 
 void showFailureBox(const QString& caption, const QString& text)
@@ -70,8 +102,10 @@ void showFailureBox(const QString& caption, const QString& text)
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr)
+        if (screen != nullptr) {
             drawMessageInPlace(box, screen->availableGeometry());
+            new KeepWithinScreen(box, screen->availableGeometry());
+        }
         KeepOnScreenWhileAlone(box);
         box.exec();
     }
