@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 FailureCatcher::FailureCatcher()
 {
@@ -19,7 +20,13 @@ FailureCatcher::FailureCatcher()
 void FailureCatcher::answer()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible())
+    if (box == nullptr || !box->isVisible() || answering_)
+        return;
+    // Under a window manager the box is placed only once it is managed: look at it then.
+    answering_ = true;
+    (void)QTest::qWaitForWindowActive(box);
+    answering_ = false;
+    if (!box->isVisible())
         return;
     const bool blocked = chis != nullptr && chis->isVisible() && QApplication::activeModalWidget() != chis;
     seen_.push_back({box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
@@ -30,8 +37,16 @@ void FailureCatcher::answer()
 QString FailureCatcher::drawingProblem(const QMessageBox& box)
 {
     const QRect screen = box.screen()->availableGeometry();
-    if (!screen.contains(box.frameGeometry()))
-        return QStringLiteral("the box (%1,%2 %3x%4) is not within the screen (%5x%6)").arg(box.frameGeometry().x()).arg(box.frameGeometry().y()).arg(box.frameGeometry().width()).arg(box.frameGeometry().height()).arg(screen.width()).arg(screen.height());
+    // The client area: a window manager may tell the frame around it only later.
+    const QRect area = box.geometry();
+    if (!screen.contains(area))
+        return QStringLiteral("the box (%1,%2 %3x%4) is not within the screen (%5x%6)")
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height())
+            .arg(screen.width())
+            .arg(screen.height());
     const QAbstractButton* ok = box.buttons().isEmpty() ? nullptr : box.buttons().front();
     if (ok == nullptr || !screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())))
         return QStringLiteral("the box's button is off the screen");

@@ -34,4 +34,5 @@ private:
 
     QTimer timer_;
     QVector<Seen> seen_;
+    bool answering_ = false;
 };
