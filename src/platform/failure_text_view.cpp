@@ -1,5 +1,7 @@
 #include "failure_text_view.h"
 
+#include "failure_display_text.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -8,31 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr QChar kFirstStrongIsolate(0x2068);
-constexpr QChar kPopDirectionalIsolate(0x2069);
-} // namespace
-
-QString FailureText::displayText(const QString& message)
-{
-    QString shown = message;
-    const qsizetype open = shown.indexOf(u'\'');
-    const qsizetype close = shown.lastIndexOf(u'\'');
-    if (open >= 0 && close > open) {
-        shown.insert(close, kPopDirectionalIsolate);
-        shown.insert(open + 1, kFirstStrongIsolate);
-    }
-    // One paragraph whose line breaks stay breaks: an isolate does not end at them.
-    shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    shown.replace(u'\n', QChar::LineSeparator);
-    shown.replace(u'\r', QChar::LineSeparator);
-    return shown;
-}
-
 FailureText::FailureText(QLabel& label) : QObject(&label), label_(label)
 {
     setObjectName(QStringLiteral("FailureBoxText"));
-    layout_.setText(displayText(label.text()));
+    layout_.setText(FailureDisplayText(label.text()));
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);

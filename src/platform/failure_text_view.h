@@ -18,9 +18,6 @@ public:
     // Lays the text out at most `widest` pixels wide and gives the label the size it takes.
     QSize layOut(int widest);
 
-    // The text as drawn: the isolated quote, line breaks as line separators.
-    static QString displayText(const QString& message);
-
     const QTextLayout& layout() const { return layout_; }
 
 protected:
