@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -121,14 +122,15 @@ void TInputDialog::followFrame()
 {
     if (!isVisible() || movedByPlayer_)
         return;
-    const QRect outer = frameGeometry();
-    const QMargins frame(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                         outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+    // The window's own idea of its frame; the widget's copy of it is renewed only now and then.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     if (!centred_ || frame != frame_) {
         frame_ = frame;
         centreOnScreen();
-    } else if (!frame.isNull() && outer.topLeft() != centredAt_) {
-        // Same frame, another place: the player moved the dialog, and it stays where it is put.
+    } else if (geometry().topLeft() == target_) {
+        arrived_ = true;
+    } else if (arrived_ && !frame.isNull()) {
+        // Same frame, another place after it had stood where it was put: the player moved it.
         movedByPlayer_ = true;
     }
 }
@@ -162,10 +164,15 @@ void TInputDialog::centreOnScreen()
     if (screen == nullptr)
         return;
     // Centre the whole window, frame included, as far as the window system has told its size.
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    QRect outer = geometry().marginsAdded(frame_);
+    outer.moveCenter(screen->availableGeometry().center());
     centred_ = true;
-    centredAt_ = frame.topLeft();
-    if (pos() != frame.topLeft())
-        move(frame.topLeft());
+    arrived_ = false;
+    target_ = outer.topLeft() + QPoint(frame_.left(), frame_.top());
+    if (geometry().topLeft() == target_)
+        arrived_ = true;
+    else if (windowHandle() != nullptr)
+        windowHandle()->setPosition(target_);
+    else
+        move(outer.topLeft());
 }

@@ -39,7 +39,8 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     QMargins frame_;      // the frame the dialog was last centred with
-    QPoint centredAt_;    // where that put the frame's corner
+    QPoint target_;       // where that puts the client area
     bool centred_ = false;
+    bool arrived_ = false; // the dialog has stood at the target since
     bool movedByPlayer_ = false;
 };

@@ -149,8 +149,54 @@ def case_minimised_failure_box_comes_back(ctx):
     _finish(game)
 
 
+def _frame_centre(game, window):
+    x, y, width, height = game.client_geometry(window)
+    left, right, top, bottom = game.frame_extents(window)
+    return ((x - left) + (x + width + right)) / 2, ((y - top) + (y + height + bottom)) / 2
+
+
+def _set_frame_extents(game, window, extents):
+    # What a window manager does when it frames a window, or draws another frame around it.
+    result = game._run(["xprop", "-id", str(window), "-f", "_NET_FRAME_EXTENTS", "32c", "-set",
+                        "_NET_FRAME_EXTENTS", ",".join(str(n) for n in extents)])
+    check(result.returncode == 0, "xprop could not set the frame extents: " + result.stderr.strip())
+    game.step("frame extents %s" % (extents,))
+
+
+def case_prompt_follows_its_frame(ctx):
+    """Whenever the frame's extents arrive or change, the prompt is centred with them; once the
+    player has moved it, it stays where it was put."""
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+
+    def centred():
+        cx, cy = _frame_centre(game, prompt)
+        return abs(cx - screen_width / 2) <= 2 and abs(cy - screen_height / 2) <= 2
+
+    game.wait("the prompt to stand in the middle of the screen", centred)
+    left, right, top, bottom = game.frame_extents(prompt)
+    _set_frame_extents(game, prompt, (left + 30, right, top + 40, bottom))
+    game.wait("the prompt to be centred with its new frame", centred)
+    # The player moves it: a later frame change leaves it there.
+    game.xdotool("windowmove", prompt, 40, 50)
+    game.step("the player moves the prompt")
+    moved = game.wait("the prompt to move", lambda: (lambda g: g if g[:2] != (0, 0) and not centred() else None)(
+        game.client_geometry(prompt)))
+    _set_frame_extents(game, prompt, (left, right, top, bottom))
+    game.key("BackSpace")  # reaches the prompt after the frame's change did
+    game.type("7")
+    check(not centred(), "the prompt went back to the middle after the player moved it")
+    check(game.client_geometry(prompt)[:2] == moved[:2], "the prompt moved on its own after the player moved it")
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_coins() == "1", "the prompt did not take the typed 7")
+    _finish(game)
+
+
 STAKE_HABITS = [
     ("prompt: keypad Enter with Shift, Ctrl or Alt does nothing", case_keypad_enter_with_modifiers),
+    ("prompt: centred with its frame until the player moves it", case_prompt_follows_its_frame),
     ("prompt: a held Enter answers it and throws nothing", case_held_enter),
     ("prompt: minimised, it comes back", case_minimised_prompt_comes_back),
     ("prompt: a failure box minimised before the window is up comes back", case_minimised_failure_box_comes_back),
