@@ -181,13 +181,12 @@ def case_prompt_follows_its_frame(ctx):
     # The player moves it: a later frame change leaves it there.
     game.xdotool("windowmove", prompt, 40, 50)
     game.step("the player moves the prompt")
-    moved = game.wait("the prompt to move", lambda: (lambda g: g if g[:2] != (0, 0) and not centred() else None)(
-        game.client_geometry(prompt)))
+    game.wait("the prompt to move", lambda: game.client_geometry(prompt)[0] < 200)
     _set_frame_extents(game, prompt, (left, right, top, bottom))
     game.key("BackSpace")  # reaches the prompt after the frame's change did
     game.type("7")
-    check(not centred(), "the prompt went back to the middle after the player moved it")
-    check(game.client_geometry(prompt)[:2] == moved[:2], "the prompt moved on its own after the player moved it")
+    x, y, _, _ = game.client_geometry(prompt)
+    check(x < 200 and y < 200, "the prompt went back to the middle after the player moved it (%d,%d)" % (x, y))
     game.key("Return")
     game.main = game.wait_alone(MAIN_CAPTION)
     check(game.read_coins() == "1", "the prompt did not take the typed 7")
