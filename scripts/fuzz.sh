@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz target for the integer text conversion with clang++ (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a bounded time from the committed seed corpus.
-# Usage: scripts/fuzz.sh [seconds, default 30] [build folder, default build/fuzz]
-# Inputs the run finds new go to <build folder>/corpus; a disagreement or a crash stops the run,
-# leaves the input in <build folder>/artifacts and makes the script fail.
+# Builds the fuzz targets with clang++ (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs each for a bounded time from its committed seed corpus:
+#  - integer_text_fuzz: the conversion of a UTF-8 text, up to the field's 255 characters (1020 bytes);
+#  - qt_road_fuzz: the whole road from the field's text (255 UTF-16 units, 510 bytes) to the message.
+# Usage: scripts/fuzz.sh [seconds for each target, default 30] [build folder, default build/fuzz]
+# Inputs a run finds new go to <build folder>/corpus and <build folder>/qt_corpus; a disagreement
+# or a crash stops the run, leaves the input in <build folder>/artifacts and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir="$PWD"
@@ -18,8 +20,11 @@ fi
 cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j 8
 
-mkdir -p "$build_dir/corpus" "$build_dir/artifacts"
+mkdir -p "$build_dir/corpus" "$build_dir/qt_corpus" "$build_dir/artifacts"
 # The first folder takes the new inputs, so the committed seeds stay as they are.
-exec "$build_dir/integer_text_fuzz" "$build_dir/corpus" fuzz/corpus \
-  -dict=fuzz/integer_text.dict -max_total_time="$seconds" -max_len=64 -timeout=5 \
+"$build_dir/integer_text_fuzz" "$build_dir/corpus" fuzz/corpus \
+  -dict=fuzz/integer_text.dict -max_total_time="$seconds" -max_len=1020 -timeout=5 \
   -artifact_prefix="$build_dir/artifacts/" -print_final_stats=1
+exec "$build_dir/qt_road_fuzz" "$build_dir/qt_corpus" fuzz/qt_corpus \
+  -max_total_time="$seconds" -max_len=510 -timeout=5 \
+  -artifact_prefix="$build_dir/artifacts/qt-" -print_final_stats=1

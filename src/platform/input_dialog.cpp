@@ -1,5 +1,8 @@
 #include "input_dialog.h"
 
+#include "stay_on_screen.h"
+#include "whole_character_limit.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -11,6 +14,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -59,7 +65,8 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setWordWrap(true);
     field_->setObjectName(QStringLiteral("InputBoxField"));
-    field_->setMaxLength(kMaxLength);
+    // Qt's own limit cuts an inserted text at a unit, so it could split a character.
+    field_->setValidator(new WholeCharacterLimit(kMaxLength, field_));
     ok_->setObjectName(QStringLiteral("InputBoxOk"));
     cancel_->setObjectName(QStringLiteral("InputBoxCancel"));
     ok_->setDefault(true);
@@ -89,6 +96,14 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
 
     field_->selectAll();
     field_->setFocus();
+    KeepOnScreenWhileAlone(*this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TInputDialog::~TInputDialog()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 QString TInputDialog::Text() const { return field_->text(); }
@@ -96,18 +111,48 @@ QString TInputDialog::Text() const { return field_->text(); }
 void TInputDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen();
+    followFrame();
 }
 
 bool TInputDialog::event(QEvent* event)
 {
-    // The window manager frames the dialog after its first placement, and Qt learns the frame's
-    // size by the time the dialog is activated: centre the whole window once more then.
-    if (event->type() == QEvent::WindowActivate && !centredWithFrame_ && frameGeometry().size() != size()) {
-        centredWithFrame_ = true;
+    // The window manager frames the dialog after its first placement and tells the frame's size
+    // in a property of the window; each move or resize it makes may come with a new frame.
+    const auto type = event->type();
+    const bool handled = QDialog::event(event);
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
+        followFrame();
+    return handled;
+}
+
+bool TInputDialog::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    // The frame's size arrives as a property change on the X window, with no event of Qt's: look
+    // again once Qt has taken it in.
+    if (eventType != "xcb_generic_event_t" || !isVisible())
+        return false;
+    const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+    if ((generic->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+        static_cast<const xcb_property_notify_event_t*>(message)->window == winId())
+        QMetaObject::invokeMethod(this, [this] { followFrame(); }, Qt::QueuedConnection);
+    return false;
+}
+
+void TInputDialog::followFrame()
+{
+    if (!isVisible() || movedByPlayer_)
+        return;
+    // The window's own idea of its frame; the widget's copy of it is renewed only now and then.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (!centred_ || frame != frame_) {
+        frame_ = frame;
         centreOnScreen();
+    } else if (geometry().topLeft() == target_) {
+        arrived_ = true;
+    } else if (arrived_ && !frame.isNull()) {
+        // Same frame, another place after it had stood where it was put: the player moved it.
+        movedByPlayer_ = true;
     }
-    return QDialog::event(event);
 }
 
 bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
@@ -123,13 +168,31 @@ bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TInputDialog::keyPressEvent(QKeyEvent* event)
+{
+    // The field passes Enter on to the dialog, which would take the keypad's with a modifier held.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && withModifier(event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TInputDialog::centreOnScreen()
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
     // Centre the whole window, frame included, as far as the window system has told its size.
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    QRect outer = geometry().marginsAdded(frame_);
+    outer.moveCenter(screen->availableGeometry().center());
+    centred_ = true;
+    arrived_ = false;
+    target_ = outer.topLeft() + QPoint(frame_.left(), frame_.top());
+    if (geometry().topLeft() == target_)
+        arrived_ = true;
+    else if (windowHandle() != nullptr)
+        windowHandle()->setPosition(target_);
+    else
+        move(outer.topLeft());
 }

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
+#include <QMargins>
+#include <QPoint>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The dialog behind InputBox: the prompt wrapped to the field's width, the field holding the
-// default text all selected and focused (at most 255 characters), "OK" then "Cancel". Enter
-// presses "OK" (or the focused "Cancel"), Esc presses "Cancel", both only without Shift, Ctrl
-// or Alt.
-class TInputDialog : public QDialog {
+// default text all selected and focused (at most 255 characters, never half of one), "OK" then
+// "Cancel". Enter presses "OK" (or the focused "Cancel"), Esc presses "Cancel", both only without
+// Shift, Ctrl or Alt. It stands in the middle of the screen, frame included, until the player
+// moves it, and it does not stay minimised while no other window of the program is shown.
+class TInputDialog : public QDialog, private QAbstractNativeEventFilter {
 public:
     TInputDialog(const QString& caption, const QString& prompt, const QString& defaultText);
+    ~TInputDialog() override;
 
     QString Text() const;
 
@@ -22,13 +27,20 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void followFrame();
     void centreOnScreen();
 
     QLabel* prompt_;
     QLineEdit* field_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    bool centredWithFrame_ = false;
+    QMargins frame_;      // the frame the dialog was last centred with
+    QPoint target_;       // where that puts the client area
+    bool centred_ = false;
+    bool arrived_ = false; // the dialog has stood at the target since
+    bool movedByPlayer_ = false;
 };

@@ -3,11 +3,13 @@
 #include "classic_style.h"
 #include "core/application_title.h"
 #include "core/failure_text.h"
+#include "end_signals.h"
 #include "failure_box.h"
 #include "sysutils.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -45,6 +47,7 @@ TApplication::TApplication(std::string_view executablePath)
     // window to close.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     useFixedLook();
+    endSignals_ = std::make_unique<EndSignals>([this] { EndBySignal(); });
     static const bool formsAreWindows = (QAccessible::installFactory(formAccessible), true);
     (void)formsAreWindows;
 }
@@ -58,6 +61,9 @@ TApplication::~TApplication()
 
 int TApplication::Run()
 {
+    // A run ended by a signal while the window was being created never shows it.
+    if (terminated_)
+        return 0;
     ShowMainForm();
     if (terminated_)
         return 0;
@@ -71,6 +77,20 @@ void TApplication::ShowMainForm()
     // A task bar or window list that names windows by their icon names shows the title.
     mainForm_->setWindowIconText(title_);
     mainForm_->show();
+}
+
+void TApplication::EndBySignal()
+{
+    // The prompt or box that is up is dismissed as its Cancel or OK would, then the close road.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+            dialog->reject();
+    }
+    if (mainForm_ != nullptr && mainForm_->isVisible())
+        mainForm_->Close();
+    else
+        Terminate();
 }
 
 void TApplication::Terminate()

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class EndSignals;
+
 // The application object: it gives the run its title and look, creates the forms, shows the
 // main one, runs the message loop and shows the failures that escape the handlers.
 class TApplication {
@@ -45,6 +47,10 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // SIGTERM, SIGINT and SIGHUP take this road: an open prompt or box is dismissed, the main
+    // window closes (or, before it is shown, is never shown) and the run ends with status 0.
+    void EndBySignal();
+
     // The failure display: the failure's message (with a full stop where it ends in a letter,
     // a digit and the like) in a modal box captioned with the title, an error icon and OK.
     void ShowException(const std::exception& failure);
@@ -57,6 +63,7 @@ private:
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    std::unique_ptr<EndSignals> endSignals_;
 };
 
 // The one application object of the run, while it exists.

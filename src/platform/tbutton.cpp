@@ -1,6 +1,9 @@
 #include "tbutton.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 
@@ -15,6 +18,48 @@ bool withModifier(const QKeyEvent* event)
     return (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
 }
 
+// When each key last went up anywhere in the program, by the window system's clock. A key held
+// down repeats as a release and a press at the same moment; X delivers them as two events, and
+// Qt flags the pair as a repeat only when both have arrived by the time it looks, so a loaded
+// machine can make a repeat look like a new press. The same moment tells them apart.
+class KeyReleaseTimes : public QObject {
+public:
+    using QObject::QObject;
+    static ulong lastRelease(int key) { return instance() ? instance()->times_.value(key, 0) : 0; }
+    static void install()
+    {
+        if (!instance() && QCoreApplication::instance() != nullptr) {
+            instance() = new KeyReleaseTimes(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(instance());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->timestamp() != 0)
+                times_.insert(key->key(), key->timestamp());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QPointer<KeyReleaseTimes>& instance()
+    {
+        static QPointer<KeyReleaseTimes> times;
+        return times;
+    }
+    QHash<int, ulong> times_;
+};
+
+bool isRepeat(const QKeyEvent* event)
+{
+    return event->isAutoRepeat() ||
+           (event->timestamp() != 0 && event->timestamp() == KeyReleaseTimes::lastRelease(event->key()));
+}
+
 } // namespace
 
 TButton::TButton(QWidget* parent) : QPushButton(parent)
@@ -22,11 +67,22 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+    KeyReleaseTimes::install();
     connect(this, &QPushButton::clicked, this, [this] { DispatchEvent(OnClick, this); });
 }
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
+    // A key held down elsewhere (Enter that answered the stake prompt) repeats into whatever has
+    // the focus next: only a key that went down on this button acts on it.
+    if (!isRepeat(event)) {
+        keyDown_ = event->key();
+    } else if (event->key() == releasedKey_ && event->timestamp() == releasedAt_ && event->timestamp() != 0) {
+        keyDown_ = event->key(); // a repeat of a key held here, whose release came first
+    } else if (event->key() != keyDown_) {
+        event->ignore();
+        return;
+    }
     if (isClickKey(event->key()) && withModifier(event)) {
         event->ignore();
         return;
@@ -40,6 +96,11 @@ void TButton::keyPressEvent(QKeyEvent* event)
 
 void TButton::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!event->isAutoRepeat() && event->key() == keyDown_) {
+        releasedKey_ = keyDown_;
+        releasedAt_ = event->timestamp();
+        keyDown_ = 0;
+    }
     if (isClickKey(event->key()) && withModifier(event) && !isDown()) {
         event->ignore();
         return;
@@ -54,4 +115,10 @@ bool TButton::focusNextPrevChild(bool next)
     if (!isEnabled())
         return false;
     return QPushButton::focusNextPrevChild(next);
+}
+
+void TButton::focusOutEvent(QFocusEvent* event)
+{
+    keyDown_ = 0;
+    QPushButton::focusOutEvent(event);
 }

@@ -5,8 +5,10 @@
 #include <QPushButton>
 
 // A push button in the system's look. A click is a mouse click, or Space or Enter while it has
-// the focus with no Shift, Ctrl or Alt held. Neither the default nor the cancel button. Disabled
-// while it has the focus, it hands the focus to no other control: the window then has none.
+// the focus with no Shift, Ctrl or Alt held; a key acts only when it went down on the button, so
+// the repeats of a key held since another window do nothing. Neither the default nor the cancel
+// button. Disabled while it has the focus, it hands the focus to no other control: the window
+// then has none.
 class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
@@ -21,4 +23,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int keyDown_ = 0; // the key that last went down here and is not up yet
+    int releasedKey_ = 0; // the key that last went up here, and when
+    ulong releasedAt_ = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-TMemo::TMemo(QWidget* parent) : QTextEdit(parent)
+TMemo::TMemo(QWidget* parent) : PasteGuarded(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

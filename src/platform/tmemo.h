@@ -1,12 +1,15 @@
 #pragma once
 
+#include "paste_guard.h"
+
 #include <QStringList>
 #include <QTextEdit>
 
 // A multi-line text field with no border and no scroll bars that wraps long lines at word
-// breaks. Tab moves the focus on; Enter inserts a line break. Editable, and keeps its size.
-// Its lines are plain text and advance by the font's height, with no leading between them.
-class TMemo : public QTextEdit {
+// breaks. Tab moves the focus on; Enter inserts a line break. Editable, and keeps its size; an
+// empty or missing clipboard pastes nothing. Its lines are plain text and advance by the font's
+// height, with no leading between them.
+class TMemo : public PasteGuarded<QTextEdit> {
 public:
     explicit TMemo(QWidget* parent);
 

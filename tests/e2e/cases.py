@@ -685,3 +685,8 @@ GROUPS = {
     "no_display": (NO_DISPLAY, False, False),
 }
 GROUPS.update({group: (_replay_group(when), True, True) for group, when in REPLAY_TIMES.items()})
+
+# The habits of real players and a desktop's signals, in a module of their own.
+from habits import GROUPS as _HABIT_GROUPS  # noqa: E402
+
+GROUPS.update(_HABIT_GROUPS)

@@ -17,7 +17,13 @@ public:
         int buttons;
         Qt::TextFormat format;
         bool mainWindowBlocked;
+        QString drawingProblem; // empty when the box showed the whole message, in order, on the screen
     };
+
+    // What is wrong with how the box draws its message: a box or button off the screen, a
+    // character on no line or a line wider than the text, or the player's quoted text drawn
+    // outside its apostrophes or moving the message's own words. Empty when nothing is.
+    static QString drawingProblem(const QMessageBox& box);
 
     FailureCatcher();
 
@@ -28,4 +34,5 @@ private:
 
     QTimer timer_;
     QVector<Seen> seen_;
+    bool answering_ = false;
 };

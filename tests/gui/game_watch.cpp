@@ -184,6 +184,8 @@ void GameWatch::checkFailedThrow(const Texts& before, qsizetype boxesBefore)
     const QString expected = quoted(unreadable) + QStringLiteral(" is not a valid integer value.");
     if (failures_.seen().back().text != expected)
         return fail(QStringLiteral("a failed throw showed %1, not %2").arg(failures_.seen().back().text, expected));
+    if (!failures_.seen().back().drawingProblem.isEmpty())
+        return fail(QStringLiteral("a failed throw's box: %1").arg(failures_.seen().back().drawingProblem));
     const Texts after = current();
     if (after.edit1 != before.edit1 || after.edit2 != before.edit2 || after.edit3 != before.edit3 ||
         after.label1 != before.label1 || after.spread != before.spread || !window_.Button1->isEnabled())

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -21,11 +23,17 @@ const std::array kModifiers{Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardM
                             Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
                             Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
                             Qt::KeyboardModifiers(Qt::AltModifier),
-                            Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)};
+                            Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier),
+                            // The keypad's keys, alone and with each modifier.
+                            Qt::KeyboardModifiers(Qt::KeypadModifier),
+                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ShiftModifier),
+                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ControlModifier),
+                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::AltModifier)};
 
 bool clicksAButton(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    return modifiers == Qt::NoModifier && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+    return (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
 }
 
 // Keys go where a keyboard's would: to the focused control, or to the window.
@@ -33,6 +41,16 @@ QWidget& keyTarget(Tchis& window)
 {
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? *focus : window;
+}
+
+// Under X the clipboard is let go, so that no program owns it; elsewhere the clipboard is given
+// what X hands over in that case: data with no format at all.
+void clipboardNobodyOwns()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QApplication::clipboard()->clear();
+    else
+        QApplication::clipboard()->setMimeData(new QMimeData);
 }
 
 QString nameOf(const QWidget& widget) { return widget.objectName().isEmpty() ? QStringLiteral("?") : widget.objectName(); }
@@ -106,12 +124,15 @@ QString RandomPlayer::click(Tchis& window)
         at = QPoint(static_cast<int>(below(305)), static_cast<int>(below(345)));
     } while (window.Button2->geometry().contains(at));
     const Qt::KeyboardModifiers modifiers = kModifiers[below(kModifiers.size())];
+    // Now and then the middle button, which pastes the selection into a text field.
+    const Qt::MouseButton button = below(6) == 0 ? Qt::MiddleButton : Qt::LeftButton;
     const bool twice = below(8) == 0;
     if (twice)
-        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, modifiers, at);
+        QTest::mouseDClick(window.windowHandle(), button, modifiers, at);
     else
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, modifiers, at);
-    return QStringLiteral("%1 at %2,%3 with modifiers %4")
+        QTest::mouseClick(window.windowHandle(), button, modifiers, at);
+    return QStringLiteral("%1%2 at %3,%4 with modifiers %5")
+        .arg(button == Qt::MiddleButton ? QStringLiteral("middle ") : QString())
         .arg(twice ? QStringLiteral("double click") : QStringLiteral("click"))
         .arg(at.x())
         .arg(at.y())
@@ -146,18 +167,29 @@ QString RandomPlayer::type(Tchis& window)
 QString RandomPlayer::paste(Tchis& window)
 {
     QWidget& target = keyTarget(window);
-    const QString text = anyText(below(10) == 0 ? 300 : 40);
-    QApplication::clipboard()->setText(text);
-    const std::uint32_t how = below(3);
+    // Now and then nothing owns the clipboard, as in a fresh session or after the program that
+    // copied has exited.
+    const bool unowned = below(4) == 0;
+    const QString text = unowned ? QString() : anyText(below(10) == 0 ? 300 : 40);
+    if (unowned)
+        clipboardNobodyOwns();
+    else
+        QApplication::clipboard()->setText(text);
+    const std::uint32_t how = below(4);
     if (how == 0)
         QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
     else if (how == 1)
         QTest::keyClick(&target, Qt::Key_Insert, Qt::ShiftModifier);
+    else if (how == 2)
+        QTest::keyClick(&target, Qt::Key_Insert, Qt::ShiftModifier | Qt::ControlModifier);
     else if (auto* memo = dynamic_cast<TMemo*>(&target))
         memo->paste(); // the Paste of the memo's context menu
     else
         QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
-    return QStringLiteral("pasted \"%1\" into %2 (way %3)").arg(escaped(text), nameOf(target)).arg(how);
+    return QStringLiteral("pasted %1 into %2 (way %3)")
+        .arg(unowned ? QStringLiteral("from a clipboard nobody owns") : QLatin1Char('"') + escaped(text) + QLatin1Char('"'),
+             nameOf(target))
+        .arg(how);
 }
 
 QString RandomPlayer::reshape(Tchis& window)

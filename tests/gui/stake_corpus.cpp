@@ -38,9 +38,14 @@ QVector<StakeText> stakeCorpus(std::uint32_t seed, int fuzzed)
     add("300 nines", QString(300, u'9'));
     add("100 and 252 spaces", QStringLiteral("100") + QString(252, u' '));
     add("100 and 253 spaces (cut to 100 and spaces)", QStringLiteral("100") + QString(253, u' '));
-    add("254 letters and an emoji (cut mid-pair)", QString(254, u'a') + QStringLiteral("😀"));
+    add("254 letters and an emoji (the emoji left out whole)", QString(254, u'a') + QStringLiteral("😀"));
     add("252 zeros, 5 and an emoji", QString(252, u'0') + QStringLiteral("5😀"));
     add("255 exclamation marks", QString(255, u'!'));
+    // Texts that would rearrange the failure box's words or leave its size.
+    add("a Hebrew word", QStringLiteral("שלום"));
+    add("255 line breaks", QString(255, u'\n'));
+    add("255 digits and a letter", QString(254, u'9') + u'x');
+    add("300 emoji", QStringLiteral("😀").repeated(300));
     add("255 full stops", QString(255, u'.'));
     add("400 Cyrillic letters", QString(400, u'ж'));
 

@@ -51,6 +51,15 @@ QString shown(const QString& text)
     return all.size() <= 80 ? all : all.left(30) + QStringLiteral("...(%1 characters)...").arg(text.size()) + all.right(40);
 }
 
+// What the field keeps of a pasted text: 255 units, less the first half of a pair it would cut.
+QString fieldKeeps(const QString& text)
+{
+    QString kept = text.left(TInputDialog::kMaxLength);
+    if (kept.size() < text.size() && kept.back().isHighSurrogate() && text[kept.size()].isLowSurrogate())
+        kept.chop(1);
+    return kept;
+}
+
 QString failureFor(const QString& text) { return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value."); }
 
 // What the player did in one run, and the first rule seen broken.
@@ -196,8 +205,18 @@ void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
         answer.entered = field.text();
         if (answer.entered.size() > TInputDialog::kMaxLength)
             answer.problem = QStringLiteral("the field holds %1 characters").arg(answer.entered.size());
-        else if (way % 4 != 0 && way % 4 != 3 && answer.entered != text.left(TInputDialog::kMaxLength))
+        else if (way % 4 != 0 && way % 4 != 3 && answer.entered != fieldKeeps(text))
             answer.problem = QStringLiteral("the pasted text became %1 characters").arg(answer.entered.size());
+
+        // Enter with Shift, Ctrl or Alt, from either Enter key, answers nothing.
+        static const Qt::KeyboardModifiers modified[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+        const Qt::KeyboardModifiers held = modified[way % 3];
+        QTest::keyClick(&field, (way / 3) % 2 == 0 ? Qt::Key_Enter : Qt::Key_Return,
+                        (way / 3) % 2 == 0 ? held | Qt::KeypadModifier : held);
+        if (!dialog->isVisible()) {
+            answer.problem = QStringLiteral("Enter with modifiers %1 answered the prompt").arg(held.toInt(), 0, 16);
+            return;
+        }
 
         answer.accepted = !cancel;
         switch ((way / 4) % 4) {
@@ -248,6 +267,8 @@ std::optional<std::int32_t> checkOpeningFrom(const Answer& answer, const Failure
                           .arg(shown(box.text), shown(failureFor(stake)));
         else if (box.format != Qt::PlainText || box.caption != QStringLiteral("tolmi") || box.icon != QMessageBox::Critical)
             problem = QStringLiteral("the failure box is not a plain-text error box captioned tolmi");
+        else if (!box.drawingProblem.isEmpty())
+            problem = QStringLiteral("the failure box for \"%1\": %2").arg(shown(stake), box.drawingProblem);
     }
     return std::nullopt;
 }

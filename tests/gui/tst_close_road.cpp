@@ -4,10 +4,15 @@
 #include "game_window.h"
 #include "support/scripted_source.h"
 
+#include "platform/input_box.h"
+#include "platform/input_dialog.h"
+#include "platform/system_random.h"
+
 #include <QCloseEvent>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 using Closer = std::function<void(Tchis&)>;
@@ -19,6 +24,8 @@ class CloseRoadTest : public QObject {
 private Q_SLOTS:
     void endsTheRunWithStatusZero_data();
     void endsTheRunWithStatusZero();
+    void aSignalAtTheStakePromptEndsTheRunUnseen_data();
+    void aSignalAtTheStakePromptEndsTheRunUnseen();
 };
 
 void CloseRoadTest::endsTheRunWithStatusZero_data()
@@ -46,6 +53,9 @@ void CloseRoadTest::endsTheRunWithStatusZero_data()
     QTest::newRow("exit button after the coins ran out") << "5" << 1 << exitButton;
     QTest::newRow("close request after the coins ran out") << "5" << 1 << closeRequest;
     QTest::newRow("exit button after a failed opening") << "abc" << 0 << exitButton;
+    // A desktop logging out, Ctrl+C in a terminal, kill.
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        QTest::addRow("signal %d mid-game", number) << "100" << 2 << Closer([number](Tchis&) { std::raise(number); });
 }
 
 void CloseRoadTest::endsTheRunWithStatusZero()
@@ -79,6 +89,44 @@ void CloseRoadTest::endsTheRunWithStatusZero()
     QCOMPARE(status, 0);
     QVERIFY(Application->Terminated());
     QVERIFY(!window.isVisible());
+}
+
+void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen()
+{
+    QFETCH(int, number);
+    ResetGameState();
+    SetRandomSource(std::make_unique<tolmi::MersenneSource>(1u));
+    SetInputBoxAnswer({});
+    TApplication application("/usr/games/tolmi");
+    bool promptWasUp = false;
+    // A prompt that stays up after the signal is closed by this bound, so that no test hangs.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QTimer::singleShot(0, [&] {
+        auto* prompt = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
+        promptWasUp = prompt != nullptr && QTest::qWaitForWindowActive(prompt);
+        guard.start(5000);
+        std::raise(number);
+    });
+    application.CreateForm(chis);
+    QVERIFY(promptWasUp);
+    QVERIFY(application.Terminated());
+    QVERIFY(guard.isActive()); // the signal, not the bound, closed the prompt
+    QCOMPARE(application.Run(), 0);
+    QVERIFY(!chis->isVisible());
+    chis = nullptr;
 }
 
 QTEST_MAIN(CloseRoadTest)

@@ -2,12 +2,42 @@
 // program goes on after it.
 
 #include "failure_catcher.h"
+#include "platform/failure_text_view.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <stdexcept>
+
+namespace {
+
+// Shows the failure box for `message` and runs `look` on it once it is up, then presses OK.
+void whileTheBoxIsUp(const QString& message, const std::function<void(QMessageBox&)>& look)
+{
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        look(*box);
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    Application->ShowException(Exception(message));
+}
+
+QString notAnInteger(const QString& text) { return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"); }
+
+} // namespace
 
 class FailureDisplayTest : public QObject {
     Q_OBJECT
@@ -18,6 +48,10 @@ private Q_SLOTS:
     void captionIsTheApplicationTitle_data();
     void captionIsTheApplicationTitle();
     void aFailingHandlerEndsThereAndTheProgramGoesOn();
+    void theWholeMessageShowsWithinTheScreen_data();
+    void theWholeMessageShowsWithinTheScreen();
+    void thePlayersTextStaysBetweenItsApostrophes_data();
+    void thePlayersTextStaysBetweenItsApostrophes();
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -93,6 +127,91 @@ void FailureDisplayTest::aFailingHandlerEndsThereAndTheProgramGoesOn()
     QCOMPARE(failures.seen().size(), 2);
     QCOMPARE(failures.seen()[0].text, QStringLiteral("'12a' is not a valid integer value."));
     QCOMPARE(failures.seen()[1].text, QStringLiteral("out of memory."));
+}
+
+void FailureDisplayTest::theWholeMessageShowsWithinTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << "abc";
+    QTest::newRow("255 digits") << QString(255, u'9');
+    QTest::newRow("255 line breaks") << QString(255, u'\n');
+    QTest::newRow("long words and spaces") << QStringLiteral("Ж").repeated(120) + u' ' + QStringLiteral("w").repeated(134);
+    QTest::newRow("mixed breaks") << QStringLiteral("12\r\n").repeated(60) + QString(15, u'x');
+}
+
+void FailureDisplayTest::theWholeMessageShowsWithinTheScreen()
+{
+    QFETCH(QString, text);
+    TApplication application("/usr/games/tolmi");
+    const QString message = notAnInteger(text) + u'.';
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(text), [&](QMessageBox& box) {
+        looked = true;
+        // The box holds the message exactly.
+        QCOMPARE(box.text(), message);
+        const QRect screen = box.screen()->availableGeometry();
+        QVERIFY2(screen.contains(box.frameGeometry()), "the box is larger than the screen");
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        QVERIFY(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* drawn = label->findChild<FailureText*>();
+        QVERIFY(drawn != nullptr);
+        QCOMPARE(label->text(), message); // what a screen reader reads
+        const QTextLayout& layout = drawn->layout();
+        // Every character is on a line, and every line fits the label.
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        QCOMPARE(last.textStart() + last.textLength(), layout.text().size());
+        for (int i = 0; i < layout.lineCount(); ++i)
+            QVERIFY2(layout.lineAt(i).naturalTextWidth() <= label->width(), qPrintable(QString::number(i)));
+        QVERIFY(layout.boundingRect().height() <= label->height());
+        // The label is on the box, or scrolls inside it where the box could not hold it.
+        if (!QRect(QPoint(0, 0), box.size()).contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size()))) {
+            auto* area = box.findChild<QScrollArea*>();
+            QVERIFY2(area != nullptr && area->widget() == label, "the message is cut off");
+            QVERIFY(QRect(QPoint(0, 0), box.size()).contains(area->geometry()));
+        }
+    });
+    QVERIFY(looked);
+}
+
+void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right-to-left override") << QChar(0x202E) + QStringLiteral("100");
+    QTest::newRow("right-to-left mark first") << QChar(0x200F) + QStringLiteral("100");
+    QTest::newRow("Hebrew word") << QStringLiteral("שלום 5");
+    QTest::newRow("right-to-left embedding") << QChar(0x202B) + QStringLiteral("abc");
+    QTest::newRow("left-to-right then Arabic") << QStringLiteral("12 مرحبا");
+    QTest::newRow("unbalanced isolate") << QChar(0x2067) + QStringLiteral("x");
+}
+
+void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
+{
+    QFETCH(QString, text);
+    TApplication application("/usr/games/tolmi");
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(text), [&](QMessageBox& box) {
+        looked = true;
+        QCOMPARE(box.text(), notAnInteger(text) + u'.');
+        auto* drawn = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<FailureText*>();
+        QVERIFY(drawn != nullptr);
+        const QTextLayout& layout = drawn->layout();
+        QCOMPARE(layout.lineCount(), 1);
+        const QTextLine line = layout.lineAt(0);
+        const QString shown = layout.text();
+        const int open = static_cast<int>(shown.indexOf(u'\''));
+        const int close = static_cast<int>(shown.lastIndexOf(u'\''));
+        const auto x = [&line](int index) { return line.cursorToX(index); };
+        // Left to right: the opening apostrophe first, the quoted text, the closing one, the rest.
+        QCOMPARE(open, 0);
+        for (int i = open + 1; i < close; ++i)
+            QVERIFY2(x(open) < x(i) && x(i) <= x(close), qPrintable(QStringLiteral("character %1 is outside the quote").arg(i)));
+        for (int i = close + 1; i < shown.size(); ++i)
+            QVERIFY2(x(i) > x(close), qPrintable(QStringLiteral("character %1 of the message moved").arg(i)));
+        QVERIFY(x(shown.indexOf(QStringLiteral("is not"))) < x(shown.indexOf(QStringLiteral("value"))));
+    });
+    QVERIFY(looked);
 }
 
 QTEST_MAIN(FailureDisplayTest)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void enterWithAModifierDoesNothing();
     void takesAtMost255Characters();
     void isCentredAndShowsItsWholeCaption();
+    void doesNotStayMinimisedWhileAlone();
 
 private:
     std::unique_ptr<TApplication> application_;
@@ -150,11 +151,13 @@ void StakePromptTest::enterWithAModifierDoesNothing()
         QTest::keyClicks(&fieldOf(dialog), QStringLiteral("42"));
         for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
             press(dialog, Qt::Key_Return, modifier);
+            press(dialog, Qt::Key_Enter, modifier | Qt::KeypadModifier);
             press(dialog, Qt::Key_Escape, modifier);
             stillOpen = stillOpen && dialog.isVisible();
         }
         press(dialog, Qt::Key_Tab); // onto OK
         press(dialog, Qt::Key_Return, Qt::ShiftModifier);
+        press(dialog, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
         press(dialog, Qt::Key_Space, Qt::ControlModifier);
         stillOpen = stillOpen && dialog.isVisible();
         dialog.accept();
@@ -177,6 +180,49 @@ void StakePromptTest::takesAtMost255Characters()
         press(dialog, Qt::Key_Return);
     });
     QCOMPARE(pasted, QString(255, u'9'));
+
+    // A character of two units that does not fit whole is left out whole, wherever it is cut.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QApplication::clipboard()->setText(emoji.repeated(150));
+    QCOMPARE(answerPrompt([](TInputDialog& dialog) {
+                 fieldOf(dialog).paste();
+                 press(dialog, Qt::Key_Return);
+             }),
+             emoji.repeated(127));
+    QApplication::clipboard()->setText(QStringLiteral("1") + emoji.repeated(150));
+    QCOMPARE(answerPrompt([](TInputDialog& dialog) {
+                 QTest::keyClicks(&fieldOf(dialog), QStringLiteral("2"));
+                 fieldOf(dialog).paste();
+                 QTest::keyClick(&fieldOf(dialog), Qt::Key_Home);
+                 QTest::keyClicks(&fieldOf(dialog), QStringLiteral("34")); // room for one more
+                 press(dialog, Qt::Key_Return);
+             }),
+             QStringLiteral("321") + emoji.repeated(126));
+    QCOMPARE(answerPrompt([&emoji](TInputDialog& dialog) {
+                 QTest::keyClicks(&fieldOf(dialog), QString(254, u'7'));
+                 QTest::sendKeyEvent(QTest::Click, &fieldOf(dialog), Qt::Key_unknown, emoji, Qt::NoModifier);
+                 press(dialog, Qt::Key_Return);
+             }),
+             QString(254, u'7'));
+    // A lone half that the player pasted as it is stays.
+    QApplication::clipboard()->setText(QString(253, u'5') + QChar(0xD83D) + QStringLiteral("66"));
+    QCOMPARE(answerPrompt([](TInputDialog& dialog) {
+                 fieldOf(dialog).paste();
+                 press(dialog, Qt::Key_Return);
+             }),
+             QString(253, u'5') + QChar(0xD83D) + u'6');
+}
+
+void StakePromptTest::doesNotStayMinimisedWhileAlone()
+{
+    answerPrompt([](TInputDialog& dialog) {
+        dialog.setWindowState(dialog.windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        QTRY_VERIFY(dialog.isActiveWindow());
+        press(dialog, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    });
 }
 
 void StakePromptTest::isCentredAndShowsItsWholeCaption()

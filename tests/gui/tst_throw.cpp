@@ -43,6 +43,7 @@ private Q_SLOTS:
     void crossingWinsPayByTheRollsRow();
     void coinsAboveFiftyAndNegativeNetLossReadBackUnchanged();
     void enterAndSpaceThrowWithoutModifiersOnly();
+    void aKeyHeldSinceAnotherWindowDoesNotThrow();
     void afterAFailedOpeningEveryThrowFailsAndChangesNothing();
     void unreadableNetLossStopsTheThrowAtOnce();
 };
@@ -176,6 +177,54 @@ void ThrowTest::enterAndSpaceThrowWithoutModifiersOnly()
     QTest::keyClick(window.Button1, Qt::Key_Space);
     QCOMPARE(window.Edit1->Text(), QStringLiteral("335"));
     QCOMPARE(window.Edit3->Text(), QStringLiteral("18"));
+}
+
+void ThrowTest::aKeyHeldSinceAnotherWindowDoesNotThrow()
+{
+    FailureCatcher failures; // a throw too many runs out of scripted draws and fails
+    ScriptedGame game(QStringLiteral("100"),
+                      throws({{digit::k333, 1, 24}, {digit::k333, 2, 23}, {digit::k333, 3, 22}, {digit::k333, 4, 21}}));
+    Tchis& window = game.window();
+    QCOMPARE(QApplication::focusWidget(), window.Button1);
+    // A key event as the window system gives it: a held key repeats as a release and a press at
+    // the same moment, flagged as a repeat or, when Qt did not see both in time, not.
+    const auto send = [](QWidget* to, QEvent::Type type, Qt::Key key, bool flagged, ulong time) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), flagged);
+        event.setTimestamp(time);
+        QApplication::sendEvent(to, &event);
+    };
+
+    // Enter went down in the stake prompt: the window sees only its repeats, then its release.
+    ulong time = 1000;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const bool flagged : {true, false, true}) {
+            time += 33;
+            send(window.Edit1, QEvent::KeyRelease, key, flagged, time); // the release reached elsewhere
+            send(window.Button1, QEvent::KeyPress, key, flagged, time);
+            send(window.Button1, QEvent::KeyRelease, key, flagged, time + 33);
+            send(window.Button1, QEvent::KeyPress, key, flagged, time + 33);
+            time += 33;
+        }
+        send(window.Button1, QEvent::KeyRelease, key, false, time + 20);
+    }
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("20"));
+
+    // Enter held down on the button throws on its press and on each of its repeats, however
+    // they are flagged.
+    send(window.Button1, QEvent::KeyPress, Qt::Key_Return, false, 5000);
+    send(window.Button1, QEvent::KeyRelease, Qt::Key_Return, true, 5500);
+    send(window.Button1, QEvent::KeyPress, Qt::Key_Return, true, 5500);
+    send(window.Button1, QEvent::KeyRelease, Qt::Key_Return, false, 5533);
+    send(window.Button1, QEvent::KeyPress, Qt::Key_Return, false, 5533);
+    send(window.Button1, QEvent::KeyRelease, Qt::Key_Return, false, 5600);
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("336"));
+    QCOMPARE(window.Edit3->Text(), QStringLiteral("17"));
+    // A new press after the release throws again.
+    send(window.Button1, QEvent::KeyPress, Qt::Key_Return, false, 6000);
+    send(window.Button1, QEvent::KeyRelease, Qt::Key_Return, false, 6100);
+    QCOMPARE(window.Edit1->Text(), QStringLiteral("337"));
+    QVERIFY(failures.seen().isEmpty());
 }
 
 void ThrowTest::afterAFailedOpeningEveryThrowFailsAndChangesNothing()
