@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSeed = 20'240'606;
+constexpr std::uint32_t kSeed = 20'240'611;
 constexpr int kEventsOfTheFirstRun = 6000;
 constexpr int kEventsPerPromptedGame = 25;
 constexpr int kFuzzedStakes = 60;
