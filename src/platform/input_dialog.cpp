@@ -1,5 +1,6 @@
 #include "input_dialog.h"
 
+#include "frame_follower.h"
 #include "stay_on_screen.h"
 #include "whole_character_limit.h"
 
@@ -15,8 +16,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -97,63 +96,10 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     field_->selectAll();
     field_->setFocus();
     KeepOnScreenWhileAlone(*this);
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-TInputDialog::~TInputDialog()
-{
-    if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    new FrameFollower(*this, [this](const QMargins& frame) { return centredClientFor(frame); });
 }
 
 QString TInputDialog::Text() const { return field_->text(); }
-
-void TInputDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    followFrame();
-}
-
-bool TInputDialog::event(QEvent* event)
-{
-    // The window manager frames the dialog after its first placement and tells the frame's size
-    // in a property of the window; each move or resize it makes may come with a new frame.
-    const auto type = event->type();
-    const bool handled = QDialog::event(event);
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
-        followFrame();
-    return handled;
-}
-
-bool TInputDialog::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    // The frame's size arrives as a property change on the X window, with no event of Qt's: look
-    // again once Qt has taken it in.
-    if (eventType != "xcb_generic_event_t" || !isVisible())
-        return false;
-    const auto* generic = static_cast<const xcb_generic_event_t*>(message);
-    if ((generic->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-        static_cast<const xcb_property_notify_event_t*>(message)->window == winId())
-        QMetaObject::invokeMethod(this, [this] { followFrame(); }, Qt::QueuedConnection);
-    return false;
-}
-
-void TInputDialog::followFrame()
-{
-    if (!isVisible() || movedByPlayer_)
-        return;
-    // The window's own idea of its frame; the widget's copy of it is renewed only now and then.
-    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    if (!centred_ || frame != frame_) {
-        frame_ = frame;
-        centreOnScreen();
-    } else if (geometry().topLeft() == target_) {
-        arrived_ = true;
-    } else if (arrived_ && !frame.isNull()) {
-        // Same frame, another place after it had stood where it was put: the player moved it.
-        movedByPlayer_ = true;
-    }
-}
 
 bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -178,21 +124,12 @@ void TInputDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TInputDialog::centreOnScreen()
+QPoint TInputDialog::centredClientFor(const QMargins& frame) const
 {
+    // The whole window, frame included, in the middle of the screen.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    // Centre the whole window, frame included, as far as the window system has told its size.
-    QRect outer = geometry().marginsAdded(frame_);
-    outer.moveCenter(screen->availableGeometry().center());
-    centred_ = true;
-    arrived_ = false;
-    target_ = outer.topLeft() + QPoint(frame_.left(), frame_.top());
-    if (geometry().topLeft() == target_)
-        arrived_ = true;
-    else if (windowHandle() != nullptr)
-        windowHandle()->setPosition(target_);
-    else
-        move(outer.topLeft());
+    QRect outer = geometry().marginsAdded(frame);
+    if (screen != nullptr)
+        outer.moveCenter(screen->availableGeometry().center());
+    return outer.topLeft() + QPoint(frame.left(), frame.top());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QMargins>
 #include <QPoint>
@@ -14,33 +13,23 @@ class QPushButton;
 // "Cancel". Enter presses "OK" (or the focused "Cancel"), Esc presses "Cancel", both only without
 // Shift, Ctrl or Alt. It stands in the middle of the screen, frame included, until the player
 // moves it, and it does not stay minimised while no other window of the program is shown.
-class TInputDialog : public QDialog, private QAbstractNativeEventFilter {
+class TInputDialog : public QDialog {
 public:
     TInputDialog(const QString& caption, const QString& prompt, const QString& defaultText);
-    ~TInputDialog() override;
 
     QString Text() const;
 
     static constexpr int kMaxLength = 255;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    void followFrame();
-    void centreOnScreen();
+    QPoint centredClientFor(const QMargins& frame) const;
 
     QLabel* prompt_;
     QLineEdit* field_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    QMargins frame_;      // the frame the dialog was last centred with
-    QPoint target_;       // where that puts the client area
-    bool centred_ = false;
-    bool arrived_ = false; // the dialog has stood at the target since
-    bool movedByPlayer_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "control_factory.h"
 #include "font_substitutes.h"
+#include "frame_follower.h"
 #include "sysutils.h"
 #include "tapplication.h"
 #include "tbutton.h"
@@ -67,6 +68,9 @@ TForm::TForm(const FormSpec& description) : description_(description)
     }
 
     move(description.left, description.top);
+    // Kept at the designed place, moved inside the screen where its frame would not fit there,
+    // whenever the window manager tells the frame.
+    new FrameFollower(*this, [this](const QMargins& frame) { return clientPlaceFor(frame); });
     fitClientArea();
 }
 
@@ -139,10 +143,6 @@ void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     fitClientArea();
-    if (!placed_) {
-        placing_ = true;
-        keepOnScreen();
-    }
     if (focusWidget() == nullptr)
         focusNextChild();
 }
@@ -153,47 +153,26 @@ void TForm::resizeEvent(QResizeEvent* event)
     applyAnchors();
 }
 
-void TForm::moveEvent(QMoveEvent* event)
+QPoint TForm::clientPlaceFor(const QMargins& frame) const
 {
-    QWidget::moveEvent(event);
-    if (placing_)
-        keepOnScreen();
-}
-
-void TForm::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // A window manager activates the window once it has framed it; not every one moves it.
-    if (event->type() == QEvent::ActivationChange && placing_)
-        keepOnScreen();
-}
-
-void TForm::keepOnScreen()
-{
-    // Reckoned from the designed place, never from the window's place of the moment: while the
-    // window manager frames the window, Qt reports it for a moment at the frame's own corner.
+    // The designed place is the frame's outer corner. Where the frame would stand partly outside
+    // the screen's available area there, the window moves just enough to be inside it.
     const QPoint designed(description_.left, description_.top);
     const QScreen* screen = QGuiApplication::screenAt(designed);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
+    const QPoint toClient(frame.left(), frame.top());
     if (screen == nullptr)
-        return;
+        return designed + toClient;
     const QRect area = screen->availableGeometry();
-    const QSize outer = frameGeometry().size();
+    const QSize outer = size().grownBy(frame);
     const auto within = [](int start, int length, int areaStart, int areaLength) {
         // The top left stays visible where the window is larger than the area.
         return std::max(areaStart, std::min(start, areaStart + areaLength - length));
     };
-    const QPoint place(within(designed.x(), outer.width(), area.x(), area.width()),
-                       within(designed.y(), outer.height(), area.y(), area.height()));
-    const bool framed = outer != size();
-    if (framed) {
-        // The frame's size is known: this is the last look.
-        placing_ = false;
-        placed_ = true;
-    }
-    if (place != designed)
-        move(place);
+    return QPoint(within(designed.x(), outer.width(), area.x(), area.width()),
+                  within(designed.y(), outer.height(), area.y(), area.height())) +
+           toClient;
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 #include "events.h"
 #include "form_description.h"
 
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -57,8 +59,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,15 +74,11 @@ private:
     void applyTabOrder();
     void fitClientArea();
     void applyAnchors();
-    void keepOnScreen();
+    QPoint clientPlaceFor(const QMargins& frame) const;
 
     const FormSpec& description_;
     double scale_ = 1.0;
     QSize designClient_;
     std::vector<Placed> controls_;
     bool fitting_ = false;
-    // From the first show until the window manager's frame is known, the window is still being
-    // placed: the frame can push it off the screen only once it is there.
-    bool placing_ = false;
-    bool placed_ = false;
 };

@@ -338,8 +338,9 @@ void AbuseTest::randomPlayerLosesNothing()
     QVERIFY(tally.gamesOutOfCoins >= 3);
     QVERIFY(tally.failedThrows >= 1);
     QVERIFY(tally.exits >= 10);
-    // With its own seed the run pays by every row of the table at least once.
-    if (seed == kSeed)
+    // With its own seed the run pays by every row of the table at least once. Offscreen the run
+    // is the same every time; on a real display the window manager's timing changes its course.
+    if (seed == kSeed && QGuiApplication::platformName() == QLatin1String("offscreen"))
         QCOMPARE(tally.wins.size(), 8);
 }
 

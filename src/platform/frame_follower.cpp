@@ -1,0 +1,75 @@
+#include "frame_follower.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+FrameFollower::FrameFollower(QWidget& window, Placement placement)
+    : QObject(&window), window_(window), placement_(std::move(placement))
+{
+    window_.installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameFollower::~FrameFollower()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool FrameFollower::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each show, move, resize or activation may come with a frame the window manager has just
+    // told. Qt has taken the new place and size in before it sends the event.
+    const auto type = event->type();
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
+        follow();
+    return QObject::eventFilter(watched, event);
+}
+
+bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    // The frame's size arrives as a property change on the X window: look again once Qt has
+    // taken it in.
+    if (eventType != "xcb_generic_event_t" || !window_.isVisible() || movedByPlayer_)
+        return false;
+    const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+    if ((generic->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+        static_cast<const xcb_property_notify_event_t*>(message)->window == window_.winId())
+        QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+    return false;
+}
+
+void FrameFollower::follow()
+{
+    if (!window_.isVisible() || movedByPlayer_)
+        return;
+    // The window's own idea of its frame; the widget's copy of it is renewed only now and then.
+    const QWindow* handle = window_.windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    if (!placed_ || frame != frame_) {
+        frame_ = frame;
+        place();
+    } else if (window_.geometry().topLeft() == target_) {
+        arrived_ = true;
+    } else if (arrived_ && !frame.isNull()) {
+        // Same frame, another place after it had stood where it was put: the player moved it.
+        movedByPlayer_ = true;
+    }
+}
+
+void FrameFollower::place()
+{
+    placed_ = true;
+    target_ = placement_(frame_);
+    arrived_ = window_.geometry().topLeft() == target_;
+    if (arrived_)
+        return;
+    if (QWindow* handle = window_.windowHandle())
+        handle->setPosition(target_);
+    else
+        window_.move(target_ - QPoint(frame_.left(), frame_.top()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QWidget;
+
+// Places a top-level window by its frame. The window manager tells the frame's size only after
+// the window is mapped, in a property of its own that comes with no event of Qt's, and may tell
+// another one later; so whenever the frame arrives or changes, the window goes where `placement`
+// puts its client area for that frame, however long the window manager takes. Once the player
+// has moved the window it stays where the player put it.
+class FrameFollower : public QObject, private QAbstractNativeEventFilter {
+public:
+    // The client area's top-left corner on the screen, for the frame given.
+    using Placement = std::function<QPoint(const QMargins& frame)>;
+
+    FrameFollower(QWidget& window, Placement placement);
+    ~FrameFollower() override;
+
+    bool MovedByPlayer() const { return movedByPlayer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void follow();
+    void place();
+
+    QWidget& window_;
+    Placement placement_;
+    QMargins frame_;       // the frame the window was last placed for
+    QPoint target_;        // where that put the client area
+    bool placed_ = false;
+    bool arrived_ = false; // the window has stood at the target since
+    bool movedByPlayer_ = false;
+};
