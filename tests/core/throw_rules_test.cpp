@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneThrow, testing::Values(
     ThrowCase{"crossing777To888",        5, 200, digit::k777,    111,   888,  44, -39, 239, "Ты выйграл 40 монет!"},
     ThrowCase{"crossing888To999",        5, 200, digit::k888,    111,   999,   4,  1, 199, tolmi::kNothingWonMessage},
     ThrowCase{"betweenTriples",         10,  50, digit::k444,     30,   474,   9,  1,  49, tolmi::kNothingWonMessage},
-    ThrowCase{"winAboveFifty",          50,  50, digit::k888,      0,   888,  89, -39,  89, "Ты выйграл 40 монет!"}
+    ThrowCase{"winAboveFifty",          50,  50, digit::k888,      0,   888,  89, -39,  89, "Ты выйграл 40 монет!"},
+    // Opened with no coins: the widths are negative and the offset lies below 0.
+    ThrowCase{"noCoinsRollsBelow",       0,   0, digit::k555,     -1,   554,  -1,  1,  -1, tolmi::kNothingWonMessage},
+    ThrowCase{"noCoinsCrossingDown",    -3, -110, digit::k222,  -111,   111,  -3,  0, -106, "Ты выйграл 1 монету!"}
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
