@@ -48,8 +48,10 @@ std::int32_t draw(Source& source, std::int32_t n)
     return drawnFrom(source.next(), n);
 }
 
-// The raw word that makes draw(n) give `result` (0 <= result < n): the smallest such word.
-// Lets a scripted source ask for a chosen outcome.
+// The inverse of drawnFrom: the smallest word that makes draw(n) give `result`, which must be
+// one that draw(n) can give (0 .. n - 1, or n .. -1 for a negative n, or 0 for n of 0 and 1).
+// Lets a scripted source ask for a chosen outcome, and counts the words behind each outcome:
+// those of `result` run from its word up to the word of the next result in the word's order.
 std::uint32_t wordForDraw(std::int32_t result, std::int32_t n) noexcept;
 
 // Milliseconds since the last midnight UTC, 0 .. 86,399,999: the seed of a run. The date plays

@@ -3,14 +3,15 @@
 #include "game_state.h"
 #include "pay_table.h"
 #include "random_source.h"
+#include "throw_fields.h"
 #include "wrapping.h"
 
 #include <string_view>
 
-// The rules of one throw on the integers of the game. The window reads Coins and NetLoss from
-// its fields, runs these steps in order and writes the texts back between them. The steps are
-// written here in full so that a tool or a benchmark playing on a MersenneSource gets them
-// inlined, with no virtual call per draw.
+// The rules of one throw, in their order, once for the window and for every tool. The throw
+// reads Coins and NetLoss through its fields and writes what it shows back through them. It is
+// written for any kind of fields and source, so that a tool or a benchmark playing on integers
+// and a MersenneSource gets it inlined, with no virtual call per draw.
 namespace tolmi {
 
 // The coin that the throw costs: NetLoss up by one, Coins down by one, from the values read.
@@ -47,16 +48,34 @@ constexpr std::string_view payOut(GameState& game) noexcept
 // Whether the throw used up the last coin, which ends the game.
 constexpr bool outOfCoins(const GameState& game) noexcept { return game.Coins == 0; }
 
-// A whole throw on integers, from the game's own Coins and NetLoss: for tools and benchmarks
-// that play without a window. Returns the message that the window would show.
+// A whole throw. A read that fails (throws) stops it where it stands: after a failed NetLoss
+// nothing has changed, after a failed Coins only NetLoss has; no draw has been made and no field
+// written. The writes come in this order: the roll, the outcome's message, Coins, NetLoss, and
+// at the end of the coins the out-of-coins message and the throw disabled.
+template <class Source, ThrowFields Fields>
+void throwOnce(GameState& game, Source& source, Fields&& fields)
+{
+    game.NetLoss = netLossAfterPaying(fields.readNetLoss());
+    game.Coins = coinsAfterPaying(fields.readCoins());
+    rollDice(game, source);
+    fields.writeRoll(game.Roll);
+    fields.writeMessage(payOut(game));
+    fields.writeCoins(game.Coins);
+    fields.writeNetLoss(game.NetLoss);
+    if (outOfCoins(game)) {
+        fields.writeMessage(kNoCoinsMessage);
+        fields.disableThrow();
+    }
+}
+
+// A whole throw on the game's own Coins and NetLoss: for tools and benchmarks that play
+// without a window. Returns the message that the window would show.
 template <class Source>
 std::string_view throwOnce(GameState& game, Source& source)
 {
-    game.NetLoss = netLossAfterPaying(game.NetLoss);
-    game.Coins = coinsAfterPaying(game.Coins);
-    rollDice(game, source);
-    const std::string_view message = payOut(game);
-    return outOfCoins(game) ? kNoCoinsMessage : message;
+    CounterFields fields {game};
+    throwOnce(game, source, fields);
+    return fields.message;
 }
 
 } // namespace tolmi

@@ -2,7 +2,6 @@
 
 #include "Unit1_form.h"
 #include "core/opening.h"
-#include "core/pay_table.h"
 #include "core/throw_rules.h"
 #include "platform/input_box.h"
 #include "platform/sysutils.h"
@@ -56,19 +55,20 @@ void Tchis::FormCreate(TObject*)
 }
 
 // The throw: one coin for a triple and an offset; pays when their sum is a triple of the table.
+// The rules run in their order in the core; here each step meets its field. Coins and NetLoss
+// come from the texts of Edit3 and Edit2, and a text that is no integer stops the throw there.
 void Tchis::Button1Click(TObject*)
 {
-    state.NetLoss = tolmi::netLossAfterPaying(StrToInt(Edit2->Text()));
-    state.Coins = tolmi::coinsAfterPaying(StrToInt(Edit3->Text()));
-    tolmi::rollDice(state, ProgramRandom());
-    Edit1->SetText(IntToStr(state.Roll));
-    Label1->SetCaption(Utf8Text(tolmi::payOut(state)));
-    Edit3->SetText(IntToStr(state.Coins));
-    Edit2->SetText(IntToStr(state.NetLoss));
-    if (tolmi::outOfCoins(state)) {
-        Label1->SetCaption(Utf8Text(tolmi::kNoCoinsMessage));
-        Button1->SetEnabled(false);
-    }
+    tolmi::throwOnce(state, ProgramRandom(),
+                     tolmi::FieldTable{
+                         .readNetLoss = [this] { return StrToInt(Edit2->Text()); },
+                         .readCoins = [this] { return StrToInt(Edit3->Text()); },
+                         .writeRoll = [this](std::int32_t Roll) { Edit1->SetText(IntToStr(Roll)); },
+                         .writeMessage = [this](std::string_view message) { Label1->SetCaption(Utf8Text(message)); },
+                         .writeCoins = [this](std::int32_t Coins) { Edit3->SetText(IntToStr(Coins)); },
+                         .writeNetLoss = [this](std::int32_t NetLoss) { Edit2->SetText(IntToStr(NetLoss)); },
+                         .disableThrow = [this] { Button1->SetEnabled(false); },
+                     });
 }
 
 void Tchis::Button2Click(TObject*) { Close(); }

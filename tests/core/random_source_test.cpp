@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -44,13 +46,25 @@ TEST(Draw, NegativeWidthGivesFromTheWidthToMinusOne)
     EXPECT_EQ(source.steps(), 5u);
 }
 
-TEST(Draw, WordForDrawGivesEveryChosenResult)
+TEST(Draw, WordForDrawIsTheSmallestWordOfEveryResult)
 {
-    for (const std::int32_t n : {1, 2, 9, 14, 112, 223, 100000}) {
-        for (std::int32_t result = 0; result < std::min(n, 300); ++result) {
-            ScriptedSource source;
-            source.thenWord(tolmi::wordForDraw(result, n));
-            ASSERT_EQ(tolmi::draw(source, n), result) << "n " << n;
+    // Both signs of width, the extremes included: the word gives the result, and the word
+    // before it gives another, so counting the words between two results counts them all.
+    for (const std::int32_t n : {0, 1, 2, 9, 14, 112, 223, 100000, 2147483647, -1, -2, -7, -112, -100000,
+             -2147483647, -2147483647 - 1}) {
+        const std::int64_t width = n < 0 ? -std::int64_t{n} : std::max(std::int64_t{n}, std::int64_t{1});
+        const std::int64_t first = n < 0 ? n : 0;
+        std::vector<std::int32_t> results;
+        for (std::int64_t k = 0; k < std::min<std::int64_t>(width, 300); ++k)
+            results.push_back(static_cast<std::int32_t>(first + k));
+        for (std::int64_t k = std::max<std::int64_t>(width - 3, 0); k < width; ++k)
+            results.push_back(static_cast<std::int32_t>(first + k));
+        for (const std::int32_t result : results) {
+            const std::uint32_t word = tolmi::wordForDraw(result, n);
+            ASSERT_EQ(tolmi::drawnFrom(word, n), result) << "n " << n;
+            if (word > 0) {
+                ASSERT_NE(tolmi::drawnFrom(word - 1, n), result) << "n " << n << " result " << result;
+            }
         }
     }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,9 +60,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneThrow, testing::Values(
     ThrowCase{"crossing777To888",        5, 200, digit::k777,    111,   888,  44, -39, 239, "Ты выйграл 40 монет!"},
     ThrowCase{"crossing888To999",        5, 200, digit::k888,    111,   999,   4,  1, 199, tolmi::kNothingWonMessage},
     ThrowCase{"betweenTriples",         10,  50, digit::k444,     30,   474,   9,  1,  49, tolmi::kNothingWonMessage},
-    ThrowCase{"winAboveFifty",          50,  50, digit::k888,      0,   888,  89, -39,  89, "Ты выйграл 40 монет!"}
+    ThrowCase{"winAboveFifty",          50,  50, digit::k888,      0,   888,  89, -39,  89, "Ты выйграл 40 монет!"},
+    // Opened with no coins: the widths are negative and the offset lies below 0.
+    ThrowCase{"noCoinsRollsBelow",       0,   0, digit::k555,     -1,   554,  -1,  1,  -1, tolmi::kNothingWonMessage},
+    ThrowCase{"noCoinsCrossingDown",    -3, -110, digit::k222,  -111,   111,  -3,  0, -106, "Ты выйграл 1 монету!"}
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// Fields that log every read and write, with the source's steps taken so far, and read the
+// texts given; a text of "fail" fails its read as the window's conversion would.
+struct LoggedFields {
+    std::string netLossText, coinsText;
+    const ScriptedSource& source;
+    std::vector<std::string> log;
+
+    std::int32_t read(const char* what, const std::string& text)
+    {
+        note(std::string(what) + " " + text);
+        if (text == "fail")
+            throw std::invalid_argument(text);
+        return std::stoi(text);
+    }
+    void note(const std::string& entry) { log.push_back(entry + " @" + std::to_string(source.steps())); }
+
+    std::int32_t readNetLoss() { return read("readNetLoss", netLossText); }
+    std::int32_t readCoins() { return read("readCoins", coinsText); }
+    void writeRoll(std::int32_t roll) { note("writeRoll " + std::to_string(roll)); }
+    void writeMessage(std::string_view message) { note("writeMessage " + std::string(message)); }
+    void writeCoins(std::int32_t coins) { note("writeCoins " + std::to_string(coins)); }
+    void writeNetLoss(std::int32_t netLoss) { note("writeNetLoss " + std::to_string(netLoss)); }
+    void disableThrow() { note("disableThrow"); }
+};
+static_assert(tolmi::ThrowFields<LoggedFields>);
+
+struct FieldsCase {
+    const char* name;
+    std::string netLossText, coinsText;
+    std::int32_t digit, offset;
+    std::vector<std::string> log;
+    std::int32_t netLossAfter; // in the game state, whether the throw ended or failed
+};
+
+class ThrowThroughFields : public testing::TestWithParam<FieldsCase> {};
+
+// The reads come before any draw, the writes after both, in one order; a read that fails ends
+// the throw with no draw and no write, and with only the steps before it done.
+TEST_P(ThrowThroughFields, ReadsAndWritesInTheirOrder)
+{
+    const FieldsCase& c = GetParam();
+    GameState game = gameWith(7, 15, 99);
+    ScriptedSource source;
+    source.thenThrow(c.digit, c.offset, 14);
+    LoggedFields fields{c.netLossText, c.coinsText, source, {}};
+    GameState expected = game;
+    expected.NetLoss = c.netLossAfter;
+
+    try {
+        tolmi::throwOnce(game, source, fields);
+    } catch (const std::invalid_argument&) {
+        EXPECT_EQ(game, expected);
+    }
+    EXPECT_EQ(fields.log, c.log);
+    EXPECT_EQ(game.NetLoss, c.netLossAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThrowThroughFields, testing::Values(
+    FieldsCase{"loss", "4", "10", digit::k444, 3, {"readNetLoss 4 @0", "readCoins 10 @0", "writeRoll 447 @2",
+        "writeMessage Ты ничего не выйграл! @2", "writeCoins 9 @2", "writeNetLoss 5 @2"}, 5},
+    FieldsCase{"win", "-2", "3", digit::k555, 0, {"readNetLoss -2 @0", "readCoins 3 @0", "writeRoll 555 @2",
+        "writeMessage Ты выйграл 15 монет! @2", "writeCoins 17 @2", "writeNetLoss -16 @2"}, -16},
+    FieldsCase{"lastCoinLost", "0", "1", digit::k111, 1, {"readNetLoss 0 @0", "readCoins 1 @0", "writeRoll 112 @2",
+        "writeMessage Ты ничего не выйграл! @2", "writeCoins 0 @2", "writeNetLoss 1 @2",
+        "writeMessage У вас нет монет! @2", "disableThrow @2"}, 1},
+    FieldsCase{"netLossFails", "fail", "1", digit::k111, 1, {"readNetLoss fail @0"}, 99},
+    FieldsCase{"coinsFail", "4", "fail", digit::k111, 1, {"readNetLoss 4 @0", "readCoins fail @0"}, 5}
+), [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PayTable, HoldsTheMultipliersBonusesAndMessages)
 {

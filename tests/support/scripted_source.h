@@ -20,7 +20,8 @@ public:
         return word;
     }
 
-    // Scripts one throw: draw(9) gives `digit`, then the offset draw over `width` gives `offset`.
+    // Scripts one throw: draw(9) gives `digit`, then the offset draw over `width` (of either sign)
+    // gives `offset`.
     ScriptedSource& thenThrow(std::int32_t digit, std::int32_t offset, std::int32_t width)
     {
         words_.push_back(tolmi::wordForDraw(digit, 9));

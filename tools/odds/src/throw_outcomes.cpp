@@ -26,26 +26,8 @@ std::int32_t drawAtWord(std::int32_t width, std::uint32_t word)
     return draw(source, width);
 }
 
-// The draw is monotone in the word (rising for widths of 0 or more, falling below 0). The
-// smallest word whose result has reached `offset` in that direction, or 2^32 when none has.
-std::uint64_t firstWordReaching(std::int32_t width, std::int64_t offset)
-{
-    const bool rising = drawAtWord(width, 0xFFFF'FFFFu) >= drawAtWord(width, 0);
-    const auto reached = [&](std::uint64_t word) {
-        const std::int64_t result = drawAtWord(width, static_cast<std::uint32_t>(word));
-        return rising ? result >= offset : result <= offset;
-    };
-    std::uint64_t low = 0;
-    std::uint64_t high = kAllWords; // the answer lies in [low, high]
-    while (low < high) {
-        const std::uint64_t middle = low + (high - low) / 2;
-        if (reached(middle))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
+// The draw is monotone in the word: rising for widths of 0 or more, falling below 0.
+bool risesWithTheWord(std::int32_t width) { return drawAtWord(width, 0xFFFF'FFFFu) >= drawAtWord(width, 0); }
 
 struct Effect {
     std::int32_t coinsChange;
@@ -97,19 +79,19 @@ std::uint32_t wordFor(std::int32_t width, std::int32_t offset)
 {
     if (!drawRange(width).holds(offset))
         throw std::invalid_argument("the draw cannot give that offset at that width");
-    // The core scripts outcomes of widths 0 and up itself; below 0 the word is searched for.
-    if (width >= 0)
-        return wordForDraw(offset, width);
-    return static_cast<std::uint32_t>(firstWordReaching(width, offset));
+    return wordForDraw(offset, width);
 }
 
 std::uint64_t wordsFor(std::int32_t width, std::int32_t offset)
 {
     if (!drawRange(width).holds(offset))
         return 0;
-    const bool rising = drawAtWord(width, 0xFFFF'FFFFu) >= drawAtWord(width, 0);
-    const std::int64_t next = rising ? std::int64_t {offset} + 1 : std::int64_t {offset} - 1;
-    return firstWordReaching(width, next) - firstWordReaching(width, offset);
+    // The words of an offset run up to the first word of the next offset in the words' order;
+    // the last offset, the one of the highest word, keeps every word up to 2^32.
+    if (offset == drawAtWord(width, 0xFFFF'FFFFu))
+        return kAllWords - wordForDraw(offset, width);
+    const std::int32_t next = risesWithTheWord(width) ? offset + 1 : offset - 1;
+    return std::uint64_t {wordForDraw(next, width)} - wordForDraw(offset, width);
 }
 
 std::int32_t widthAtSpread(std::int32_t spread)
