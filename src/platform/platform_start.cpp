@@ -46,3 +46,14 @@ std::unique_ptr<QApplication> StartWindowSystem(int& argc, char** argv)
     qInstallMessageHandler(previous);
     return application;
 }
+
+int EndWindowSystem(std::unique_ptr<QApplication> application, int status)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    application.reset();
+    return status;
+}
