@@ -17,33 +17,6 @@
 
 namespace {
 
-// The palette roles that each kind paints its ground and its ink with.
-QPalette::ColorRole groundRole(ControlKind kind)
-{
-    switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::Memo:
-        return QPalette::Base;
-    case ControlKind::Button:
-        return QPalette::Button;
-    default:
-        return QPalette::Window;
-    }
-}
-
-QPalette::ColorRole inkRole(ControlKind kind)
-{
-    switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::Memo:
-        return QPalette::Text;
-    case ControlKind::Button:
-        return QPalette::ButtonText;
-    default:
-        return QPalette::WindowText;
-    }
-}
-
 QString controlText(QWidget* widget)
 {
     if (auto* label = dynamic_cast<TLabel*>(widget))
@@ -207,8 +180,6 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
         const FontSpec& font = spec.font ? *spec.font : *form.font;
         QCOMPARE(widget->font().pixelSize(), fontFor(font).pixelSize());
         QCOMPARE(widget->font().bold(), font.bold);
-        QCOMPARE(widget->palette().color(QPalette::Active, groundRole(spec.kind)), spec.color.resolve(widget->palette()));
-        QCOMPARE(widget->palette().color(QPalette::Active, inkRole(spec.kind)), font.color.resolve(widget->palette()));
 
         if (!changedByOpening.contains(name))
             QCOMPARE(controlText(widget), Utf8Text(spec.text));

@@ -3,8 +3,11 @@
 // same layout on a denser screen, and the coin icon.
 
 #include "game_window.h"
+#include "platform/sysutils.h"
+#include "window/Unit1_form.h"
 
 #include <QImage>
+#include <QMap>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QTest>
@@ -21,6 +24,22 @@ int pixelsOf(const QImage& image, const QRect& area, QColor colour)
     return count;
 }
 
+// Counts the pixels of `image` inside `area` within `slack` of `colour` in each channel: the
+// antialiased edges of a text blend its ink into the ground, its strokes keep it.
+int pixelsNear(const QImage& image, const QRect& area, QColor colour, int slack)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) <= slack && std::abs(pixel.green() - colour.green()) <= slack &&
+                             std::abs(pixel.blue() - colour.blue()) <= slack
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
 const QColor kTeal(0, 128, 128), kOlive(128, 128, 0), kRed(255, 0, 0), kPurple(128, 0, 128), kNavy(0, 0, 128);
 
 } // namespace
@@ -30,6 +49,7 @@ class WindowPixelsTest : public QObject {
 
 private Q_SLOTS:
     void selectionIsHiddenWithoutFocus();
+    void everyControlShowsItsDescribedGroundAndInk();
     void pixelsShowTheGroundInksAndBox();
     void panelCaptionNeverShows();
     void longNumbersShowFromTheirFirstCharacter();
@@ -68,6 +88,52 @@ void WindowPixelsTest::selectionIsHiddenWithoutFocus()
     QCOMPARE(pixelsOf(window.Memo1->grab().toImage(), window.Memo1->rect(), highlight), 0);
 }
 
+void WindowPixelsTest::everyControlShowsItsDescribedGroundAndInk()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const FormSpec& form = chisDescription();
+    const QImage image = window.grab().toImage();
+    QMap<QString, QRect> areas; // where each control was drawn with its text: labels fit their text
+    for (const ControlSpec& spec : form.controls)
+        areas.insert(Utf8Text(spec.name), window.findChild<QWidget*>(Utf8Text(spec.name))->geometry());
+    // The same window with every text emptied: what the ink added is what the texts drew, not an
+    // edge or a focus frame of the same colour.
+    for (TLabel* label : window.findChildren<TLabel*>())
+        label->SetCaption(QString());
+    for (TEdit* edit : window.findChildren<TEdit*>())
+        edit->SetText(QString());
+    for (TMemo* memo : window.findChildren<TMemo*>())
+        memo->SetLines({});
+    for (TButton* button : window.findChildren<TButton*>())
+        button->SetCaption(QString());
+    const QImage withoutTexts = window.grab().toImage();
+
+    // The colours of the window system's look are the classic ones, whatever the desktop's.
+    const QPalette classic = QApplication::style()->standardPalette();
+    for (const ControlSpec& spec : form.controls) {
+        if (!spec.options.visible)
+            continue;
+        const QString name = Utf8Text(spec.name);
+        const QRect area = areas.value(name);
+        // The ground fills most of what is not text or edge, even where a later control lies over it.
+        const QColor ground = spec.color.resolve(classic);
+        const int groundPixels = pixelsOf(image, area, ground);
+        QVERIFY2(groundPixels * 4 >= area.width() * area.height(),
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels are %4")
+                                .arg(name)
+                                .arg(groundPixels)
+                                .arg(area.width() * area.height())
+                                .arg(ground.name())));
+        // Every text that shows is drawn in its font's colour; the panel's caption never shows.
+        if (spec.text.empty() || spec.kind == ControlKind::Panel)
+            continue;
+        const QColor ink = (spec.font ? *spec.font : *form.font).color.resolve(classic);
+        const int inkPixels = pixelsNear(image, area, ink, 48) - pixelsNear(withoutTexts, area, ink, 48);
+        QVERIFY2(inkPixels >= 20, qPrintable(QStringLiteral("%1: its text drew %2 pixels of %3").arg(name).arg(inkPixels).arg(ink.name())));
+    }
+}
+
 void WindowPixelsTest::pixelsShowTheGroundInksAndBox()
 {
     GameWindow game(QStringLiteral("100"));
@@ -95,7 +161,7 @@ void WindowPixelsTest::pixelsShowTheGroundInksAndBox()
     QCOMPARE(image.pixelColor(panel.right() - 4, panel.bottom() - 4), kOlive);
     QVERIFY(image.pixelColor(panel.left(), panel.center().y()) != kOlive);
     QVERIFY(image.pixelColor(panel.left() + 2, panel.center().y()) != kOlive);
-    QVERIFY(pixelsOf(image, window.Memo1->geometry().adjusted(0, 0, 0, 0), kOlive) > 1000);
+    QVERIFY(pixelsOf(image, window.Memo1->geometry(), kOlive) > 1000);
 }
 
 void WindowPixelsTest::panelCaptionNeverShows()
