@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20'240'611;
 constexpr int kEventsOfTheFirstRun = 6000;
-constexpr int kEventsPerPromptedGame = 25;
+constexpr int kEventsPerCorpusGame = 25;
 constexpr int kFuzzedStakes = 60;
 
 std::uint32_t playerSeed()
@@ -333,8 +333,8 @@ void AbuseTest::stakeCorpusThroughThePrompt()
         if (cancel && coins != 20)
             problems << QStringLiteral("%1: leaving the prompt gave %2 coins").arg(stake.name).arg(coins.value_or(-1));
 
-        GameWatch watch(*chis, coins, failures, counted);
-        play(player, *chis, watch, tally.events + kEventsPerPromptedGame, seed, tally);
+        GameWatch watch(game.window(), coins, failures, counted);
+        play(player, game.window(), watch, tally.events + kEventsPerCorpusGame, seed, tally);
     }
     report("stake corpus", tally);
     qInfo("stake corpus: %lld texts, %d valid, %d invalid, %d prompts left without OK", static_cast<long long>(corpus.size()),
