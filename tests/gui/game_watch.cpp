@@ -1,19 +1,13 @@
 #include "game_watch.h"
 
-#include "core/integer_text.h"
 #include "core/opening.h"
 #include "core/pay_table.h"
+#include "integer_in.h"
 #include "platform/sysutils.h"
 
 #include <QApplication>
 
 namespace {
-
-std::optional<std::int32_t> integerIn(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return tolmi::parseInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
 
 QString quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 

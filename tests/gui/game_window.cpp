@@ -7,8 +7,6 @@
 
 GameWindow::GameWindow(const QString& stake, std::unique_ptr<tolmi::RandomSource> source, const char* executablePath)
 {
-    ResetGameState();
-    SetRandomSource(source ? std::move(source) : std::make_unique<tolmi::MersenneSource>(1u));
     SetInputBoxAnswer([this, stake](const QString& caption, const QString& prompt, const QString& defaultText) {
         promptCaption = caption;
         promptText = prompt;
@@ -16,6 +14,19 @@ GameWindow::GameWindow(const QString& stake, std::unique_ptr<tolmi::RandomSource
         shownDuringPrompt = chis != nullptr && chis->isVisible();
         return stake;
     });
+    open(std::move(source), executablePath);
+}
+
+GameWindow::GameWindow(ThroughThePrompt, std::unique_ptr<tolmi::RandomSource> source)
+{
+    SetInputBoxAnswer({});
+    open(std::move(source), "/usr/games/tolmi");
+}
+
+void GameWindow::open(std::unique_ptr<tolmi::RandomSource> source, const char* executablePath)
+{
+    ResetGameState();
+    SetRandomSource(source ? std::move(source) : std::make_unique<tolmi::MersenneSource>(1u));
     application_ = std::make_unique<TApplication>(executablePath);
     Application->Initialize();
     Application->CreateForm(chis);

@@ -3,14 +3,13 @@
 // broken rule is reported with the seed and the event's number, and TOLMI_ABUSE_SEED=<seed>
 // runs the player from another seed.
 
-#include "core/integer_text.h"
 #include "core/opening.h"
 #include "failure_catcher.h"
 #include "game_watch.h"
 #include "game_window.h"
-#include "platform/input_box.h"
+#include "integer_in.h"
 #include "platform/input_dialog.h"
-#include "platform/system_random.h"
+#include "prompt_player.h"
 #include "random_player.h"
 #include "stake_corpus.h"
 
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -28,7 +26,7 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20'240'611;
 constexpr int kEventsOfTheFirstRun = 6000;
-constexpr int kEventsPerPromptedGame = 25;
+constexpr int kEventsPerCorpusGame = 25;
 constexpr int kFuzzedStakes = 60;
 
 std::uint32_t playerSeed()
@@ -36,12 +34,6 @@ std::uint32_t playerSeed()
     bool given = false;
     const std::uint32_t seed = qEnvironmentVariable("TOLMI_ABUSE_SEED").toUInt(&given);
     return given ? seed : kSeed;
-}
-
-std::optional<std::int32_t> integerIn(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return tolmi::parseInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 // A text for a report: escaped, and its middle left out when it is long.
@@ -120,31 +112,6 @@ void play(RandomPlayer& player, Tchis& window, GameWatch& watch, int lastEvent, 
         tally.wins[win.key()] += win.value();
 }
 
-// A game opened through the real stake prompt: the application and window as the main block
-// makes them, with `source` as the game's random source.
-struct PromptedGame {
-    explicit PromptedGame(std::unique_ptr<CountingSource> source)
-    {
-        ResetGameState();
-        SetRandomSource(std::move(source));
-        SetInputBoxAnswer({});
-        application = std::make_unique<TApplication>("/usr/games/tolmi");
-        Application->CreateForm(chis);
-        Application->ShowMainForm();
-        active = QTest::qWaitForWindowActive(chis);
-    }
-    ~PromptedGame()
-    {
-        application.reset();
-        chis = nullptr;
-    }
-    PromptedGame(const PromptedGame&) = delete;
-    PromptedGame& operator=(const PromptedGame&) = delete;
-
-    std::unique_ptr<TApplication> application;
-    bool active = false;
-};
-
 // How the prompt was answered.
 struct Answer {
     QString entered;   // the field's text when the player left the prompt
@@ -156,22 +123,12 @@ struct Answer {
 // Schedules the player's answer to the prompt that the next opening shows: `text` typed, pasted
 // or both into the field, then the prompt left by OK (four ways) or, where `cancel`, by Cancel,
 // Esc, closing or Enter on a focused Cancel.
-void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
+void answerWithText(Answer& answer, const QString& text, int way, bool cancel)
 {
-    QTimer::singleShot(0, [&answer, text, way, cancel] {
-        auto* dialog = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            answer.problem = QStringLiteral("the stake prompt is not up");
-            return;
-        }
-        if (!QTest::qWaitForWindowActive(dialog)) {
-            answer.problem = QStringLiteral("the stake prompt never became active");
-            dialog->reject();
-            return;
-        }
-        QLineEdit& field = *dialog->findChild<QLineEdit*>(QStringLiteral("InputBoxField"));
-        QPushButton& ok = *dialog->findChild<QPushButton*>(QStringLiteral("InputBoxOk"));
-        QPushButton& cancelButton = *dialog->findChild<QPushButton*>(QStringLiteral("InputBoxCancel"));
+    answerNextPrompt([&answer, text, way, cancel](TInputDialog& dialog) {
+        QLineEdit& field = fieldOf(dialog);
+        QPushButton& ok = buttonOf(dialog, "InputBoxOk");
+        QPushButton& cancelButton = buttonOf(dialog, "InputBoxCancel");
 
         // Line breaks and tabs are pasted but never typed: typed, they would leave the field.
         QString typed = text;
@@ -213,7 +170,7 @@ void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
         const Qt::KeyboardModifiers held = modified[way % 3];
         QTest::keyClick(&field, (way / 3) % 2 == 0 ? Qt::Key_Enter : Qt::Key_Return,
                         (way / 3) % 2 == 0 ? held | Qt::KeypadModifier : held);
-        if (!dialog->isVisible()) {
+        if (!dialog.isVisible()) {
             answer.problem = QStringLiteral("Enter with modifiers %1 answered the prompt").arg(held.toInt(), 0, 16);
             return;
         }
@@ -228,7 +185,7 @@ void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
             break;
         case 2:
             if (cancel)
-                dialog->close();
+                dialog.close();
             else
                 QTest::keyClick(&field, Qt::Key_Enter);
             break;
@@ -240,11 +197,7 @@ void answerNextPrompt(Answer& answer, const QString& text, int way, bool cancel)
             break;
         }
         answer.how += cancel ? QStringLiteral(", left without OK") : QStringLiteral(", confirmed");
-        if (dialog->isVisible()) {
-            answer.problem = QStringLiteral("the prompt stayed open");
-            dialog->reject();
-        }
-    });
+    }, answer.problem);
 }
 
 // What the opening must have made of the answer: the coins, or nothing for a failed opening.
@@ -361,10 +314,10 @@ void AbuseTest::stakeCorpusThroughThePrompt()
         const int way = typable ? static_cast<int>(row) : static_cast<int>(row / 2) * 4 + 1 + static_cast<int>(row % 2);
         Answer answer;
         FailureCatcher failures;
-        answerNextPrompt(answer, stake.text, way, cancel);
+        answerWithText(answer, stake.text, way, cancel);
         auto source = std::make_unique<CountingSource>(seed + static_cast<std::uint32_t>(row));
         const CountingSource& counted = *source;
-        PromptedGame game(std::move(source));
+        GameWindow game(GameWindow::ThroughThePrompt{}, std::move(source));
         ++tally.games;
 
         QString problem = answer.problem;
@@ -380,8 +333,8 @@ void AbuseTest::stakeCorpusThroughThePrompt()
         if (cancel && coins != 20)
             problems << QStringLiteral("%1: leaving the prompt gave %2 coins").arg(stake.name).arg(coins.value_or(-1));
 
-        GameWatch watch(*chis, coins, failures, counted);
-        play(player, *chis, watch, tally.events + kEventsPerPromptedGame, seed, tally);
+        GameWatch watch(game.window(), coins, failures, counted);
+        play(player, game.window(), watch, tally.events + kEventsPerCorpusGame, seed, tally);
     }
     report("stake corpus", tally);
     qInfo("stake corpus: %lld texts, %d valid, %d invalid, %d prompts left without OK", static_cast<long long>(corpus.size()),

@@ -54,7 +54,7 @@ void FormScalingTest::keepsTheLayoutWhereTheTextHeightMatches()
 
 void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
 {
-    // Claim the layout was made for a text height of half the measured one: everything doubles,
+    // Claim the layout was made for a text height of twice the measured one: everything halves,
     // each edge rounded on its own.
     const int measured = QFontMetrics(fontFor(kSmall)).height();
     const FormSpec spec = layoutFor(measured * 2);

@@ -3,6 +3,7 @@
 #include "platform/input_box.h"
 #include "platform/input_dialog.h"
 #include "platform/tapplication.h"
+#include "prompt_player.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,38 +11,23 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
 namespace {
 
-// Runs the real InputBox; `player` acts on the dialog once it is up and active. A player that
-// leaves it open (a failed check returns early) gets it cancelled, so no test can hang.
+// Runs the real InputBox; `player` acts on the dialog once it is up and active. A prompt that the
+// player leaves open (a failed check returned early, or a key did not close it) is cancelled and
+// fails the test, so that no test hangs and no answer passes for the default by accident.
 QString answerPrompt(const std::function<void(TInputDialog&)>& player)
 {
-    QTimer::singleShot(0, [player] {
-        auto* dialog = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QFAIL("the prompt is not the active modal window");
-            return;
-        }
-        if (QTest::qWaitForWindowActive(dialog))
-            player(*dialog);
-        else
-            QFAIL("the prompt never became active");
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    return InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
-                    QStringLiteral("100"));
-}
-
-QLineEdit& fieldOf(TInputDialog& dialog) { return *dialog.findChild<QLineEdit*>(QStringLiteral("InputBoxField")); }
-
-QPushButton& buttonOf(TInputDialog& dialog, const char* name)
-{
-    return *dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    QString problem;
+    answerNextPrompt(player, problem);
+    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
+                                    QStringLiteral("100"));
+    if (!problem.isEmpty())
+        QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
+    return answer;
 }
 
 // Keys go to whatever has the focus, as a keyboard's would.

@@ -243,10 +243,6 @@ void ThrowTest::afterAFailedOpeningEveryThrowFailsAndChangesNothing()
         QTRY_VERIFY(window.isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), window.Button1);
     }
-    // After each box the window has the activation back, with the focus where it was.
-    qDebug() << "active" << QApplication::activeWindow() << "focus" << QApplication::focusWidget() << window.windowHandle()->isActive();
-    QTRY_VERIFY(window.isActiveWindow());
-    QCOMPARE(QApplication::focusWidget(), window.Button1);
     QCOMPARE(window.Edit1->Text(), QStringLiteral("777"));
     QCOMPARE(window.Edit2->Text(), QStringLiteral("0"));
     QCOMPARE(window.Edit3->Text(), QStringLiteral("Edit3"));
