@@ -150,6 +150,8 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A size asked by the program or by the window system gives way to the fitted one at once.
+    fitClientArea();
     applyAnchors();
 }
 
@@ -201,7 +203,11 @@ void TForm::fitClientArea()
         box.moveTopLeft(QPoint(0, 0));
     }
     designClient_ = box.size();
+    // Qt resizes to fixed limits only when they change; a window resized past unchanged ones is
+    // put back here.
     setFixedSize(box.size());
+    if (size() != box.size())
+        resize(box.size());
     fitting_ = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void cleanupTestCase() { application_.reset(); }
     void keepsTheLayoutWhereTheTextHeightMatches();
     void scalesPlacesSizesAndFontsByTheMeasuredRatio();
+    void keepsItsClientSizeWhenTheWindowIsResized();
 
 private:
     std::unique_ptr<TApplication> application_;
@@ -66,6 +68,22 @@ void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
     QCOMPARE(press->font().pixelSize(), fontFor(kOwn, 0.5).pixelSize());
     QCOMPARE(fontFor(kOwn, 0.5).pixelSize(), fontFor(FontSpec{"MS Sans Serif", 10, true, kCharsetDefault, clBlack}).pixelSize());
     QCOMPARE(form.size(), QSize(100, 50));
+}
+
+void FormScalingTest::keepsItsClientSizeWhenTheWindowIsResized()
+{
+    // No control here is anchored to the right or the bottom: the form alone holds its size,
+    // whether the program or the window system asks for another.
+    const FormSpec spec = layoutFor(QFontMetrics(fontFor(kSmall)).height());
+    TForm form(spec);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(796, 796);
+    QCOMPARE(form.size(), QSize(200, 100));
+    form.windowHandle()->resize(796, 796);
+    QTRY_COMPARE_WITH_TIMEOUT(form.windowHandle()->size(), QSize(200, 100), 5000);
+    QCOMPARE(form.size(), QSize(200, 100));
+    QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
 }
 
 QTEST_MAIN(FormScalingTest)
