@@ -4,7 +4,6 @@
 #include "font_substitutes.h"
 #include "frame_follower.h"
 #include "sysutils.h"
-#include "tapplication.h"
 #include "tbutton.h"
 
 #include <QCloseEvent>
@@ -133,10 +132,10 @@ void TForm::missingControl(std::string_view name)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
-    // Nothing refuses the close; closing the main window ends the run.
+    // Nothing refuses the close.
     event->accept();
-    if (Application != nullptr && Application->MainForm() == this)
-        Application->Terminate();
+    if (OnClosed)
+        OnClosed();
 }
 
 void TForm::showEvent(QShowEvent* event)

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,17 @@ class TForm : public QWidget {
 public:
     explicit TForm(const FormSpec& description);
 
-    // Closes the window; closing the application's main window ends the run.
+    // Closes the window; nothing refuses it. OnClosed then tells whoever owns the window.
     void Close() { close(); }
 
     // Raises the creation event under the failure display.
     void DoCreate();
 
     TNotifyEvent OnCreate;
+
+    // Called each time the window has closed: the application ends the run when its main form
+    // closes.
+    std::function<void()> OnClosed;
 
     // The control named `name` in the description, of the kind the caller expects. A name or
     // kind that does not match the description is a fault of the program and stops it.
