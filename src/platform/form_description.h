@@ -18,14 +18,10 @@ enum class BorderStyle { None, Single };
 
 enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
-inline constexpr int kCharsetDefault = 1;
-inline constexpr int kCharsetRussian = 204;
-
 struct FontSpec {
     std::string_view face;
     int pixels; // height of the characters, without internal leading
     bool bold;
-    int charset;
     TColor color;
 };
 

@@ -21,7 +21,10 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Nothing to prepare in this program; kept so the main block reads in its usual order.
+    // The start-up's third step: the main block asks the application to initialise before it
+    // creates the main window. The platform's initialisation hook is empty in this program, so
+    // the step changes nothing; it stays so that the main block runs the start-up's steps as
+    // they are, in order.
     void Initialize() {}
 
     // Makes the main window, a form of class Form, from its description, stores it in

@@ -11,7 +11,6 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
 
-    bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
 protected:

@@ -4,13 +4,13 @@
 
 namespace {
 
-//                                  face                 px  bold   charset          colour
-constexpr FontSpec kWindowFont{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
-constexpr FontSpec kCaptionFont{"MS Sans Serif", 13, false, kCharsetDefault, clWhite};
-constexpr FontSpec kButtonFont{"MS Sans Serif", 11, true, kCharsetDefault, clBlack};
-constexpr FontSpec kRollFont{"Palatino Linotype", 32, true, kCharsetRussian, clRed};
-constexpr FontSpec kCoinFont{"Palatino Linotype", 24, true, kCharsetRussian, clPurple};
-constexpr FontSpec kPayTableFont{"Palatino Linotype", 19, true, kCharsetRussian, clNavy};
+//                                  face                 px  bold   colour
+constexpr FontSpec kWindowFont{"MS Sans Serif", 11, false, clBlack};
+constexpr FontSpec kCaptionFont{"MS Sans Serif", 13, false, clWhite};
+constexpr FontSpec kButtonFont{"MS Sans Serif", 11, true, clBlack};
+constexpr FontSpec kRollFont{"Palatino Linotype", 32, true, clRed};
+constexpr FontSpec kCoinFont{"Palatino Linotype", 24, true, clPurple};
+constexpr FontSpec kPayTableFont{"Palatino Linotype", 19, true, clNavy};
 
 using enum ControlKind;
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr FontSpec kSmall{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
-constexpr FontSpec kOwn{"MS Sans Serif", 20, true, kCharsetDefault, clBlack};
+constexpr FontSpec kSmall{"MS Sans Serif", 11, false, clBlack};
+constexpr FontSpec kOwn{"MS Sans Serif", 20, true, clBlack};
 
 constexpr ControlSpec kControls[] = {
     {ControlKind::Label, "Ground", 0, 0, 200, 100, clTeal, nullptr, "", kNoTabStop, "", {.autoSize = false}},
@@ -66,7 +66,7 @@ void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
     // left 10 -> 5, top 15 -> 8 (7.5 rounds up), right 111 -> 56 (55.5), bottom 36 -> 18.
     QCOMPARE(press->geometry(), QRect(QPoint(5, 8), QPoint(55, 17)));
     QCOMPARE(press->font().pixelSize(), fontFor(kOwn, 0.5).pixelSize());
-    QCOMPARE(fontFor(kOwn, 0.5).pixelSize(), fontFor(FontSpec{"MS Sans Serif", 10, true, kCharsetDefault, clBlack}).pixelSize());
+    QCOMPARE(fontFor(kOwn, 0.5).pixelSize(), fontFor(FontSpec{"MS Sans Serif", 10, true, clBlack}).pixelSize());
     QCOMPARE(form.size(), QSize(100, 50));
 }
 

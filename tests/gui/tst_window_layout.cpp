@@ -162,7 +162,7 @@ void WindowLayoutTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeight()
     QFETCH(int, standIn);
     const QByteArray name = face.toUtf8();
     const FontSpec spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels, bold,
-                        kCharsetDefault, clBlack};
+                        clBlack};
     const QFont font = fontFor(spec);
     QCOMPARE(font.pixelSize(), standIn);
     QCOMPARE(font.bold(), bold);
