@@ -117,5 +117,5 @@ void TApplication::ShowException(const std::exception& failure)
     QString text = ours != nullptr ? ours->Message() : QString::fromUtf8(failure.what());
     if (!text.isEmpty() && tolmi::wantsFullStop(text.back().unicode()))
         text += u'.';
-    showFailureBox(title_, text);
+    ShowFailureBox(title_, text);
 }

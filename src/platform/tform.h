@@ -21,7 +21,7 @@
 // place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:
-    explicit TForm(const FormSpec& description);
+    explicit TForm(const FormDescription& description);
 
     // Closes the window; nothing refuses it. OnClosed then tells whoever owns the window.
     void Close() { close(); }
@@ -46,7 +46,7 @@ public:
         return control;
     }
 
-    const FormSpec& Description() const { return description_; }
+    const FormDescription& Description() const { return description_; }
 
     // Measured text height divided by the layout's reference height: 1 on a standard screen.
     double ScaleRatio() const { return scale_; }
@@ -69,7 +69,7 @@ protected:
 private:
     struct Placed {
         QWidget* widget;
-        const ControlSpec* spec;
+        const ControlDescription* description;
         QRect designed; // after scaling; the reference for anchors
     };
 
@@ -81,7 +81,7 @@ private:
     void applyAnchors();
     QPoint clientPlaceFor(const QMargins& frame) const;
 
-    const FormSpec& description_;
+    const FormDescription& description_;
     double scale_ = 1.0;
     QSize designClient_;
     std::vector<Placed> controls_;
