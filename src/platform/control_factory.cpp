@@ -55,7 +55,7 @@ QWidget* CreateControl(const ControlDescription& description, QWidget& form, con
     switch (description.kind) {
     case ControlKind::Label: {
         auto* label = new TLabel(&form);
-        label->setText(Utf8Text(description.text));
+        label->SetCaption(Utf8Text(description.text));
         widget = label;
         break;
     }

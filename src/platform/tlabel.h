@@ -17,6 +17,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The caption is set only through SetCaption, which also fits the label and tells a screen
+    // reader of a caption written again.
+    using QLabel::setText;
+
     void fitToCaption();
 
     bool autoSize_ = true;
