@@ -10,12 +10,12 @@ namespace {
 
 void DescriptionFonts(benchmark::State& state)
 {
-    const FormSpec& form = chisDescription();
+    const FormDescription& form = chisDescription();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fontFor(*form.font));
-        for (const ControlSpec& control : form.controls) {
+        benchmark::DoNotOptimize(FontFor(*form.font));
+        for (const ControlDescription& control : form.controls) {
             if (control.font != nullptr)
-                benchmark::DoNotOptimize(fontFor(*control.font));
+                benchmark::DoNotOptimize(FontFor(*control.font));
         }
     }
 }

@@ -22,8 +22,9 @@ int main(int argc, char** argv)
         // 2. The window's module initialises: the random source is seeded from the time of day.
         InitializeUnit1();
 
-        // 3. to 5. Create the main window (its creation handler opens the game), then show it and
-        //    run the message loop until the main window is closed.
+        // 3. The application initialises: its hook is empty in this program.
+        // 4. and 5. Create the main window (its creation handler opens the game), then show it
+        //    and run the message loop until the main window is closed.
         Application->Initialize();
         Application->CreateForm(chis);
         status = Application->Run();

@@ -48,20 +48,20 @@ void paint(QWidget& widget, ControlKind kind, const TColor& ground, const TColor
 
 int ScaledLength(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget& form, const FontSpec& formFont, double scale)
+QWidget* CreateControl(const ControlDescription& description, QWidget& form, const FontDescription& formFont, double scale)
 {
-    const ControlOptions& options = spec.options;
+    const ControlOptions& options = description.options;
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (description.kind) {
     case ControlKind::Label: {
         auto* label = new TLabel(&form);
-        label->setText(Utf8Text(spec.text));
+        label->SetCaption(Utf8Text(description.text));
         widget = label;
         break;
     }
     case ControlKind::Edit: {
         auto* edit = new TEdit(&form);
-        edit->SetText(Utf8Text(spec.text));
+        edit->SetText(Utf8Text(description.text));
         edit->setReadOnly(options.readOnly);
         // Qt shows an arrow over a read-only field; the text cursor is the kind's own all the same.
         edit->setCursor(Qt::IBeamCursor);
@@ -70,30 +70,30 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget& form, const FontSpec& f
     }
     case ControlKind::Memo: {
         auto* memo = new TMemo(&form);
-        memo->SetLines(Utf8Text(spec.text).split(u'\n'));
+        memo->SetLines(Utf8Text(description.text).split(u'\n'));
         memo->setReadOnly(options.readOnly);
         widget = memo;
         break;
     }
     case ControlKind::Panel: {
         auto* panel = new TPanel(&form);
-        panel->SetCaption(Utf8Text(spec.text));
+        panel->SetCaption(Utf8Text(description.text));
         widget = panel;
         break;
     }
     case ControlKind::Button: {
         auto* button = new TButton(&form);
-        button->SetCaption(Utf8Text(spec.text));
+        button->SetCaption(Utf8Text(description.text));
         widget = button;
         break;
     }
     }
 
-    widget->setObjectName(Utf8Text(spec.name));
-    const int left = ScaledLength(spec.left, scale);
-    const int top = ScaledLength(spec.top, scale);
-    widget->setGeometry(left, top, ScaledLength(spec.left + spec.width, scale) - left,
-                        ScaledLength(spec.top + spec.height, scale) - top);
+    widget->setObjectName(Utf8Text(description.name));
+    const int left = ScaledLength(description.left, scale);
+    const int top = ScaledLength(description.top, scale);
+    widget->setGeometry(left, top, ScaledLength(description.left + description.width, scale) - left,
+                        ScaledLength(description.top + description.height, scale) - top);
 
     // The sizing settings come before the font: a fitted label or a bordered edit then takes
     // its size from its own font, and the others keep their stored size.
@@ -103,11 +103,11 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget& form, const FontSpec& f
         edit->SetBorderStyle(options.border);
         edit->SetAutoSize(options.autoSize);
     }
-    const FontSpec& fontSpec = spec.font ? *spec.font : formFont;
-    if (spec.font)
-        widget->setFont(fontFor(fontSpec, scale));
-    paint(*widget, spec.kind, spec.color, fontSpec.color);
-    if (spec.tabOrder == kNoTabStop && spec.kind != ControlKind::Label)
+    const FontDescription& fontDescription = description.font ? *description.font : formFont;
+    if (description.font)
+        widget->setFont(FontFor(fontDescription, scale));
+    paint(*widget, description.kind, description.color, fontDescription.color);
+    if (description.tabOrder == kNoTabStop && description.kind != ControlKind::Label)
         widget->setFocusPolicy(Qt::NoFocus);
     if (options.cursor)
         widget->setCursor(*options.cursor);

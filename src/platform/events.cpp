@@ -1,6 +1,18 @@
 #include "events.h"
 
-#include "tapplication.h"
+#include <utility>
+
+namespace {
+
+FailureHandler& failureHandler()
+{
+    static FailureHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void SetFailureHandler(FailureHandler handler) { failureHandler() = std::move(handler); }
 
 void DispatchEvent(const TNotifyEvent& handler, TObject* sender)
 {
@@ -9,7 +21,7 @@ void DispatchEvent(const TNotifyEvent& handler, TObject* sender)
     try {
         handler(sender);
     } catch (const std::exception& failure) {
-        if (Application != nullptr)
-            Application->ShowException(failure);
+        if (const FailureHandler& report = failureHandler())
+            report(failure);
     }
 }

@@ -93,7 +93,7 @@ private:
 
 } // namespace
 
-void showFailureBox(const QString& caption, const QString& text)
+void ShowFailureBox(const QString& caption, const QString& text)
 {
     const QPointer<QWidget> wasActive = QApplication::activeWindow();
     {

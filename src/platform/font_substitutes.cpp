@@ -49,7 +49,7 @@ int lineHeightOf(const QString& family, bool bold, int pixels)
 
 } // namespace
 
-QString familyFor(std::string_view face) { return resolve(face).family; }
+QString FamilyFor(std::string_view face) { return resolve(face).family; }
 
 int DesignedLineHeight(const FontSubstitute& substitute, int pixels)
 {
@@ -84,16 +84,16 @@ int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near)
     return pixels;
 }
 
-QFont fontFor(const FontSpec& spec, double scale)
+QFont FontFor(const FontDescription& description, double scale)
 {
-    const Resolved& face = resolve(spec.face);
-    int pixels = std::max(1, static_cast<int>(std::lround(spec.pixels * scale)));
+    const Resolved& face = resolve(description.face);
+    int pixels = std::max(1, static_cast<int>(std::lround(description.pixels * scale)));
     if (face.substitute != nullptr) {
         if (const int lineHeight = DesignedLineHeight(*face.substitute, pixels); lineHeight > 0)
-            pixels = PixelSizeWithin(face.family, spec.bold, lineHeight, pixels);
+            pixels = PixelSizeWithin(face.family, description.bold, lineHeight, pixels);
     }
     QFont font(face.family);
     font.setPixelSize(pixels);
-    font.setBold(spec.bold);
+    font.setBold(description.bold);
     return font;
 }

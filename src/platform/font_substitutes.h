@@ -41,7 +41,7 @@ inline constexpr FontSubstitute kFontSubstitutes[] = {
 };
 
 // The family to ask Qt for in place of `face`. Each face is looked up once a run.
-QString familyFor(std::string_view face);
+QString FamilyFor(std::string_view face);
 
 // The named face's line height at `pixels`, by the table above.
 int DesignedLineHeight(const FontSubstitute& substitute, int pixels);
@@ -50,6 +50,6 @@ int DesignedLineHeight(const FontSubstitute& substitute, int pixels);
 // none has. The search starts at `near`. Each (family, bold, line height) is measured once a run.
 int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near);
 
-// The font that a description's font spec gives, its pixel size multiplied by `scale`, in the
+// The font that a font description gives, its pixel size multiplied by `scale`, in the
 // face that stands in where the named one is missing.
-QFont fontFor(const FontSpec& spec, double scale = 1.0);
+QFont FontFor(const FontDescription& description, double scale = 1.0);

@@ -18,14 +18,10 @@ enum class BorderStyle { None, Single };
 
 enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
-inline constexpr int kCharsetDefault = 1;
-inline constexpr int kCharsetRussian = 204;
-
-struct FontSpec {
+struct FontDescription {
     std::string_view face;
     int pixels; // height of the characters, without internal leading
     bool bold;
-    int charset;
     TColor color;
 };
 
@@ -41,12 +37,12 @@ struct ControlOptions {
     unsigned anchors = akLeft | akTop;
 };
 
-struct ControlSpec {
+struct ControlDescription {
     ControlKind kind;
     std::string_view name;
     int left, top, width, height;
     TColor color;
-    const FontSpec* font;    // nullptr: the window's font
+    const FontDescription* font;    // nullptr: the window's font
     std::string_view text;   // caption or text; a memo's lines are separated by '\n'
     int tabOrder;            // position in the tab order, or kNoTabStop
     std::string_view onClick; // handler name, or empty
@@ -55,13 +51,13 @@ struct ControlSpec {
 
 // What a screen reader says of a control beyond its kind and text. A label's caption is already
 // its name; a field is named for what its number means.
-struct AccessibleSpec {
+struct AccessibleDescription {
     std::string_view control;
     std::string_view name;        // empty: the control's own text
     std::string_view description;
 };
 
-struct FormSpec {
+struct FormDescription {
     std::string_view name;
     std::string_view caption;
     int left, top;                 // outer top-left corner on the screen
@@ -69,11 +65,11 @@ struct FormSpec {
     int designWidth, designHeight; // client size as designed
     bool autoSize;                 // the client area fits the controls exactly
     TColor color;
-    const FontSpec* font;
+    const FontDescription* font;
     int pixelsPerInch; // the resolution the layout was made for
     int textHeight;    // the height of "0" in the window font at that resolution
     std::string_view onCreate;
     std::string_view icon = {}; // a Qt resource path, or empty
-    std::span<const ControlSpec> controls;
-    std::span<const AccessibleSpec> accessibility = {};
+    std::span<const ControlDescription> controls;
+    std::span<const AccessibleDescription> accessibility = {};
 };

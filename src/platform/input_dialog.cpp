@@ -1,5 +1,6 @@
 #include "input_dialog.h"
 
+#include "click_keys.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
 #include "whole_character_limit.h"
@@ -42,11 +43,6 @@ int widthForCaption(const QString& caption)
     font.setPixelSize(kWaylandCaptionPixelSize);
     return QFontMetrics(font).horizontalAdvance(caption) + 2 * kWaylandButtonsWidth - 2 * kWaylandFrame +
            kWaylandCaptionSlack;
-}
-
-bool withModifier(const QKeyEvent* event)
-{
-    return (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
 }
 
 } // namespace
@@ -106,9 +102,7 @@ bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
     // Qt's buttons click on Enter and Space whatever modifiers are held.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool clickKey =
-            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-        if (clickKey && withModifier(key))
+        if (IsClickKey(key->key()) && WithModifier(key))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -117,7 +111,7 @@ bool TInputDialog::eventFilter(QObject* watched, QEvent* event)
 void TInputDialog::keyPressEvent(QKeyEvent* event)
 {
     // The field passes Enter on to the dialog, which would take the keypad's with a modifier held.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && withModifier(event)) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && WithModifier(event)) {
         event->accept();
         return;
     }

@@ -13,6 +13,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -42,6 +45,7 @@ TApplication::TApplication(std::string_view executablePath)
     : title_(QString::fromStdString(tolmi::applicationTitle(executablePath)))
 {
     Application = this;
+    SetFailureHandler([this](const std::exception& failure) { ShowException(failure); });
     QCoreApplication::setApplicationName(title_);
     // The run ends by closing the main window, never because a failure box was the last
     // window to close.
@@ -54,9 +58,17 @@ TApplication::TApplication(std::string_view executablePath)
 
 TApplication::~TApplication()
 {
-    forms_.clear();
-    if (Application == this)
+    mainForm_.reset();
+    if (Application == this) {
+        SetFailureHandler({});
         Application = nullptr;
+    }
+}
+
+void TApplication::secondForm()
+{
+    std::fprintf(stderr, "tolmi: the program has one form; a second was asked for\n");
+    std::abort();
 }
 
 int TApplication::Run()
@@ -72,7 +84,7 @@ int TApplication::Run()
 
 void TApplication::ShowMainForm()
 {
-    if (mainForm_ == nullptr)
+    if (!mainForm_)
         return;
     // A task bar or window list that names windows by their icon names shows the title.
     mainForm_->setWindowIconText(title_);
@@ -105,5 +117,5 @@ void TApplication::ShowException(const std::exception& failure)
     QString text = ours != nullptr ? ours->Message() : QString::fromUtf8(failure.what());
     if (!text.isEmpty() && tolmi::wantsFullStop(text.back().unicode()))
         text += u'.';
-    showFailureBox(title_, text);
+    ShowFailureBox(title_, text);
 }

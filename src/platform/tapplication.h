@@ -7,12 +7,12 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 class EndSignals;
 
-// The application object: it gives the run its title and look, creates the forms, shows the
-// main one, runs the message loop and shows the failures that escape the handlers.
+// The application object: it gives the run its title and look, creates the program's one form,
+// the main window, shows it, runs the message loop until that window closes and shows the
+// failures that escape the handlers.
 class TApplication {
 public:
     // `executablePath` is the program's file as the system reports it; it gives the title.
@@ -21,20 +21,25 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Nothing to prepare in this program; kept so the main block reads in its usual order.
+    // The start-up's third step: the main block asks the application to initialise before it
+    // creates the main window. The platform's initialisation hook is empty in this program, so
+    // the step changes nothing; it stays so that the main block runs the start-up's steps as
+    // they are, in order.
     void Initialize() {}
 
-    // Makes a form of class Form from its description, stores it in `reference`, raises its
-    // creation event, and makes the first form created the main window. Not shown yet.
+    // Makes the main window, a form of class Form, from its description, stores it in
+    // `reference` and raises its creation event. Not shown yet; closing it ends the run. The
+    // program has one form: a second call is a fault of the program and stops it.
     template <class Form>
     void CreateForm(Form*& reference)
     {
+        if (mainForm_ != nullptr)
+            secondForm();
         auto form = std::make_unique<Form>();
         reference = form.get();
-        forms_.push_back(std::move(form));
         reference->DoCreate();
-        if (mainForm_ == nullptr)
-            mainForm_ = reference;
+        mainForm_ = std::move(form);
+        mainForm_->OnClosed = [this] { Terminate(); };
     }
 
     // Shows the main window and runs the message loop until Terminate; returns the exit status.
@@ -56,12 +61,13 @@ public:
     void ShowException(const std::exception& failure);
 
     QString Title() const { return title_; }
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const { return mainForm_.get(); }
 
 private:
+    [[noreturn]] static void secondForm();
+
     QString title_;
-    std::vector<std::unique_ptr<TForm>> forms_;
-    TForm* mainForm_ = nullptr;
+    std::unique_ptr<TForm> mainForm_;
     bool terminated_ = false;
     std::unique_ptr<EndSignals> endSignals_;
 };

@@ -1,22 +1,13 @@
 #include "tbutton.h"
 
+#include "click_keys.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 
 namespace {
-
-bool isClickKey(int key)
-{
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// Qt clicks on Space and Enter whatever modifiers are held; the game does not.
-bool withModifier(const QKeyEvent* event)
-{
-    return (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
-}
 
 // When each key last went up anywhere in the program, by the window system's clock. A key held
 // down repeats as a release and a press at the same moment; X delivers them as two events, and
@@ -83,7 +74,7 @@ void TButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    if (isClickKey(event->key()) && withModifier(event)) {
+    if (IsClickKey(event->key()) && WithModifier(event)) {
         event->ignore();
         return;
     }
@@ -101,7 +92,7 @@ void TButton::keyReleaseEvent(QKeyEvent* event)
         releasedAt_ = event->timestamp();
         keyDown_ = 0;
     }
-    if (isClickKey(event->key()) && withModifier(event) && !isDown()) {
+    if (IsClickKey(event->key()) && WithModifier(event) && !isDown()) {
         event->ignore();
         return;
     }

@@ -20,6 +20,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The field's text is set only through SetText, which also tells a screen reader of a value
+    // written again and shows the text from its start.
+    using QLineEdit::setText;
+
     void fitHeight();
 
     BorderStyle border_ = BorderStyle::Single;

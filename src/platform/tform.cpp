@@ -4,7 +4,6 @@
 #include "font_substitutes.h"
 #include "frame_follower.h"
 #include "sysutils.h"
-#include "tapplication.h"
 #include "tbutton.h"
 
 #include <QCloseEvent>
@@ -34,7 +33,7 @@ QIcon iconFromFile(const QString& path)
 
 } // namespace
 
-TForm::TForm(const FormSpec& description) : description_(description)
+TForm::TForm(const FormDescription& description) : description_(description)
 {
     setObjectName(Utf8Text(description.name));
     setWindowTitle(Utf8Text(description.caption));
@@ -43,7 +42,7 @@ TForm::TForm(const FormSpec& description) : description_(description)
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
-    setFont(fontFor(*description.font, dpi / description.pixelsPerInch));
+    setFont(FontFor(*description.font, dpi / description.pixelsPerInch));
     scale_ = measureScale();
 
     QPalette colours = palette();
@@ -54,13 +53,13 @@ TForm::TForm(const FormSpec& description) : description_(description)
     designClient_ = QSize(ScaledLength(description.designWidth, scale_), ScaledLength(description.designHeight, scale_));
     resize(ScaledLength(description.width, scale_), ScaledLength(description.height, scale_));
 
-    for (const ControlSpec& spec : description.controls) {
-        QWidget* widget = CreateControl(spec, *this, *description.font, scale_);
-        controls_.push_back({widget, &spec, widget->geometry()});
+    for (const ControlDescription& control : description.controls) {
+        QWidget* widget = CreateControl(control, *this, *description.font, scale_);
+        controls_.push_back({widget, &control, widget->geometry()});
         widget->installEventFilter(this);
     }
     applyTabOrder();
-    for (const AccessibleSpec& accessible : description.accessibility) {
+    for (const AccessibleDescription& accessible : description.accessibility) {
         QWidget* widget = FindControl<QWidget>(accessible.control);
         if (!accessible.name.empty())
             widget->setAccessibleName(Utf8Text(accessible.name));
@@ -86,11 +85,11 @@ void TForm::applyTabOrder()
 {
     std::vector<const Placed*> order;
     for (const Placed& placed : controls_) {
-        if (placed.spec->tabOrder != kNoTabStop)
+        if (placed.description->tabOrder != kNoTabStop)
             order.push_back(&placed);
     }
     std::sort(order.begin(), order.end(),
-              [](const Placed* a, const Placed* b) { return a->spec->tabOrder < b->spec->tabOrder; });
+              [](const Placed* a, const Placed* b) { return a->description->tabOrder < b->description->tabOrder; });
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1]->widget, order[i]->widget);
 }
@@ -111,14 +110,14 @@ void TForm::BindEvents(const std::map<std::string_view, TNotifyEvent>& handlers)
     OnCreate = handlerFor(description_.onCreate);
     for (const Placed& placed : controls_) {
         if (auto* button = dynamic_cast<TButton*>(placed.widget))
-            button->OnClick = handlerFor(placed.spec->onClick);
+            button->OnClick = handlerFor(placed.description->onClick);
     }
 }
 
 QWidget* TForm::controlNamed(std::string_view name) const
 {
     for (const Placed& placed : controls_) {
-        if (placed.spec->name == name)
+        if (placed.description->name == name)
             return placed.widget;
     }
     return nullptr;
@@ -133,10 +132,10 @@ void TForm::missingControl(std::string_view name)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
-    // Nothing refuses the close; closing the main window ends the run.
+    // Nothing refuses the close.
     event->accept();
-    if (Application != nullptr && Application->MainForm() == this)
-        Application->Terminate();
+    if (OnClosed)
+        OnClosed();
 }
 
 void TForm::showEvent(QShowEvent* event)
@@ -150,6 +149,8 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A size asked by the program or by the window system gives way to the fitted one at once.
+    fitClientArea();
     applyAnchors();
 }
 
@@ -201,7 +202,11 @@ void TForm::fitClientArea()
         box.moveTopLeft(QPoint(0, 0));
     }
     designClient_ = box.size();
+    // Qt resizes to fixed limits only when they change; a window resized past unchanged ones is
+    // put back here.
     setFixedSize(box.size());
+    if (size() != box.size())
+        resize(box.size());
     fitting_ = false;
 }
 
@@ -209,7 +214,7 @@ void TForm::applyAnchors()
 {
     const QSize delta = size() - designClient_;
     for (const Placed& placed : controls_) {
-        const unsigned anchors = placed.spec->options.anchors;
+        const unsigned anchors = placed.description->options.anchors;
         QRect area = placed.designed;
         if (anchors & akRight) {
             if (anchors & akLeft)

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -20,15 +21,19 @@
 // place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:
-    explicit TForm(const FormSpec& description);
+    explicit TForm(const FormDescription& description);
 
-    // Closes the window; closing the application's main window ends the run.
+    // Closes the window; nothing refuses it. OnClosed then tells whoever owns the window.
     void Close() { close(); }
 
     // Raises the creation event under the failure display.
     void DoCreate();
 
     TNotifyEvent OnCreate;
+
+    // Called each time the window has closed: the application ends the run when its main form
+    // closes.
+    std::function<void()> OnClosed;
 
     // The control named `name` in the description, of the kind the caller expects. A name or
     // kind that does not match the description is a fault of the program and stops it.
@@ -41,7 +46,7 @@ public:
         return control;
     }
 
-    const FormSpec& Description() const { return description_; }
+    const FormDescription& Description() const { return description_; }
 
     // Measured text height divided by the layout's reference height: 1 on a standard screen.
     double ScaleRatio() const { return scale_; }
@@ -64,7 +69,7 @@ protected:
 private:
     struct Placed {
         QWidget* widget;
-        const ControlSpec* spec;
+        const ControlDescription* description;
         QRect designed; // after scaling; the reference for anchors
     };
 
@@ -76,7 +81,7 @@ private:
     void applyAnchors();
     QPoint clientPlaceFor(const QMargins& frame) const;
 
-    const FormSpec& description_;
+    const FormDescription& description_;
     double scale_ = 1.0;
     QSize designClient_;
     std::vector<Placed> controls_;

@@ -11,13 +11,16 @@ public:
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
 
-    bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The caption is set only through SetCaption, which also fits the label and tells a screen
+    // reader of a caption written again.
+    using QLabel::setText;
+
     void fitToCaption();
 
     bool autoSize_ = true;

@@ -4,18 +4,18 @@
 
 namespace {
 
-//                                  face                 px  bold   charset          colour
-constexpr FontSpec kWindowFont{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
-constexpr FontSpec kCaptionFont{"MS Sans Serif", 13, false, kCharsetDefault, clWhite};
-constexpr FontSpec kButtonFont{"MS Sans Serif", 11, true, kCharsetDefault, clBlack};
-constexpr FontSpec kRollFont{"Palatino Linotype", 32, true, kCharsetRussian, clRed};
-constexpr FontSpec kCoinFont{"Palatino Linotype", 24, true, kCharsetRussian, clPurple};
-constexpr FontSpec kPayTableFont{"Palatino Linotype", 19, true, kCharsetRussian, clNavy};
+//                                  face                 px  bold   colour
+constexpr FontDescription kWindowFont{"MS Sans Serif", 11, false, clBlack};
+constexpr FontDescription kCaptionFont{"MS Sans Serif", 13, false, clWhite};
+constexpr FontDescription kButtonFont{"MS Sans Serif", 11, true, clBlack};
+constexpr FontDescription kRollFont{"Palatino Linotype", 32, true, clRed};
+constexpr FontDescription kCoinFont{"Palatino Linotype", 24, true, clPurple};
+constexpr FontDescription kPayTableFont{"Palatino Linotype", 19, true, clNavy};
 
 using enum ControlKind;
 
 // Labels first, then the child windows; a later control lies above an earlier one.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDescription kControls[] = {
 //   kind    name       left  top width height ground     font            text                      tab          click
     {Label,  "Label3",     0,   0,  305,  345, clTeal,    nullptr,        "",                       kNoTabStop,  "",
      {.autoSize = false}},
@@ -38,7 +38,7 @@ constexpr ControlSpec kControls[] = {
     {Button, "Button2",  216, 312,   75,   25, clBtnFace, nullptr,        "Выход",                  7,           "Button2Click"},
 };
 
-constexpr AccessibleSpec kAccessibility[] = {
+constexpr AccessibleDescription kAccessibility[] = {
 //   control     name                                   description
     {"Button1", "Кинуть монету",                       "Бросок стоит одну монету"},
     {"Edit1",   "Число броска",                        "Выигрыш, когда число равно одной из комбинаций таблицы"},
@@ -50,7 +50,7 @@ constexpr AccessibleSpec kAccessibility[] = {
     {"Button2", "Выход",                               "Закрыть игру"},
 };
 
-constexpr FormSpec kChis{
+constexpr FormDescription kChis{
     .name = "chis",
     .caption = "Tolmi v1.0",
     .left = 369,
@@ -72,4 +72,4 @@ constexpr FormSpec kChis{
 
 } // namespace
 
-const FormSpec& chisDescription() { return kChis; }
+const FormDescription& chisDescription() { return kChis; }

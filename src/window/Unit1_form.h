@@ -3,4 +3,4 @@
 #include "platform/form_description.h"
 
 // The description of the window chis of class Tchis.
-const FormSpec& chisDescription();
+const FormDescription& chisDescription();

@@ -7,21 +7,22 @@
 
 #include <QFontMetrics>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
-constexpr FontSpec kSmall{"MS Sans Serif", 11, false, kCharsetDefault, clBlack};
-constexpr FontSpec kOwn{"MS Sans Serif", 20, true, kCharsetDefault, clBlack};
+constexpr FontDescription kSmall{"MS Sans Serif", 11, false, clBlack};
+constexpr FontDescription kOwn{"MS Sans Serif", 20, true, clBlack};
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDescription kControls[] = {
     {ControlKind::Label, "Ground", 0, 0, 200, 100, clTeal, nullptr, "", kNoTabStop, "", {.autoSize = false}},
     {ControlKind::Button, "Press", 10, 15, 101, 21, clBtnFace, &kOwn, "OK", 0, ""},
 };
 
 // The same layout, claimed to be made where "0" measured `textHeight` pixels.
-FormSpec layoutFor(int textHeight)
+FormDescription layoutFor(int textHeight)
 {
-    return FormSpec{.name = "Scaled", .caption = "", .left = 0, .top = 0, .width = 208, .height = 134,
+    return FormDescription{.name = "Scaled", .caption = "", .left = 0, .top = 0, .width = 208, .height = 134,
                     .designWidth = 200, .designHeight = 100, .autoSize = true, .color = clBtnFace, .font = &kSmall,
                     .pixelsPerInch = 96, .textHeight = textHeight, .onCreate = "", .controls = kControls};
 }
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void cleanupTestCase() { application_.reset(); }
     void keepsTheLayoutWhereTheTextHeightMatches();
     void scalesPlacesSizesAndFontsByTheMeasuredRatio();
+    void keepsItsClientSizeWhenTheWindowIsResized();
 
 private:
     std::unique_ptr<TApplication> application_;
@@ -43,29 +45,45 @@ private:
 
 void FormScalingTest::keepsTheLayoutWhereTheTextHeightMatches()
 {
-    const int measured = QFontMetrics(fontFor(kSmall)).height();
-    const FormSpec spec = layoutFor(measured);
+    const int measured = QFontMetrics(FontFor(kSmall)).height();
+    const FormDescription spec = layoutFor(measured);
     TForm form(spec);
     QCOMPARE(form.ScaleRatio(), 1.0);
     QCOMPARE(form.size(), QSize(200, 100));
     QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
-    QCOMPARE(form.FindControl<TButton>("Press")->font().pixelSize(), fontFor(kOwn).pixelSize());
+    QCOMPARE(form.FindControl<TButton>("Press")->font().pixelSize(), FontFor(kOwn).pixelSize());
 }
 
 void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
 {
     // Claim the layout was made for a text height of twice the measured one: everything halves,
     // each edge rounded on its own.
-    const int measured = QFontMetrics(fontFor(kSmall)).height();
-    const FormSpec spec = layoutFor(measured * 2);
+    const int measured = QFontMetrics(FontFor(kSmall)).height();
+    const FormDescription spec = layoutFor(measured * 2);
     TForm form(spec);
     QCOMPARE(form.ScaleRatio(), 0.5);
     auto* press = form.FindControl<TButton>("Press");
     // left 10 -> 5, top 15 -> 8 (7.5 rounds up), right 111 -> 56 (55.5), bottom 36 -> 18.
     QCOMPARE(press->geometry(), QRect(QPoint(5, 8), QPoint(55, 17)));
-    QCOMPARE(press->font().pixelSize(), fontFor(kOwn, 0.5).pixelSize());
-    QCOMPARE(fontFor(kOwn, 0.5).pixelSize(), fontFor(FontSpec{"MS Sans Serif", 10, true, kCharsetDefault, clBlack}).pixelSize());
+    QCOMPARE(press->font().pixelSize(), FontFor(kOwn, 0.5).pixelSize());
+    QCOMPARE(FontFor(kOwn, 0.5).pixelSize(), FontFor(FontDescription{"MS Sans Serif", 10, true, clBlack}).pixelSize());
     QCOMPARE(form.size(), QSize(100, 50));
+}
+
+void FormScalingTest::keepsItsClientSizeWhenTheWindowIsResized()
+{
+    // No control here is anchored to the right or the bottom: the form alone holds its size,
+    // whether the program or the window system asks for another.
+    const FormDescription spec = layoutFor(QFontMetrics(FontFor(kSmall)).height());
+    TForm form(spec);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(796, 796);
+    QCOMPARE(form.size(), QSize(200, 100));
+    form.windowHandle()->resize(796, 796);
+    QTRY_COMPARE_WITH_TIMEOUT(form.windowHandle()->size(), QSize(200, 100), 5000);
+    QCOMPARE(form.size(), QSize(200, 100));
+    QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
 }
 
 QTEST_MAIN(FormScalingTest)

@@ -72,7 +72,7 @@ void WindowDescriptionTest::standInFontsAreInstalled()
     // Without these faces the window still comes up, in fontconfig's nearest face, but its
     // fitted sizes change: say which package is missing.
     for (const FontSubstitute& substitute : kFontSubstitutes) {
-        const QString family = familyFor(substitute.named);
+        const QString family = FamilyFor(substitute.named);
         QFont font(family);
         font.setPixelSize(19);
         font.setBold(true);
@@ -108,9 +108,9 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     QFETCH(int, lineHeight);
     QFETCH(int, standIn);
     const QByteArray name = face.toUtf8();
-    const FontSpec spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels, bold,
-                        kCharsetDefault, clBlack};
-    const QFont font = fontFor(spec);
+    const FontDescription spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels,
+                               bold, clBlack};
+    const QFont font = FontFor(spec);
     QCOMPARE(font.pixelSize(), standIn);
     QCOMPARE(font.bold(), bold);
     // The rule itself: the largest size whose line height is within the designed one.
@@ -119,7 +119,7 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     larger.setPixelSize(standIn + 1);
     QVERIFY(QFontMetrics(larger).height() > lineHeight);
     // Asked again, the same font.
-    QCOMPARE(fontFor(spec), font);
+    QCOMPARE(FontFor(spec), font);
 }
 
 void WindowDescriptionTest::memoLinesAdvanceByTheFontsHeight()
@@ -160,7 +160,7 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
 {
     GameWindow game(QStringLiteral("100"));
     Tchis& window = game.window();
-    const FormSpec& form = chisDescription();
+    const FormDescription& form = chisDescription();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Tolmi v1.0"));
     QCOMPARE(window.ScaleRatio(), 1.0);
@@ -168,7 +168,7 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
     QCOMPARE(window.pos(), QPoint(form.left, form.top));
 
     const QStringList changedByOpening{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3")};
-    for (const ControlSpec& spec : form.controls) {
+    for (const ControlDescription& spec : form.controls) {
         const QString name = Utf8Text(spec.name);
         auto* widget = window.findChild<QWidget*>(name);
         QVERIFY2(widget != nullptr, qPrintable(name));
@@ -177,8 +177,8 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
         QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
         QCOMPARE(widget->isVisibleTo(&window), spec.options.visible);
 
-        const FontSpec& font = spec.font ? *spec.font : *form.font;
-        QCOMPARE(widget->font().pixelSize(), fontFor(font).pixelSize());
+        const FontDescription& font = spec.font ? *spec.font : *form.font;
+        QCOMPARE(widget->font().pixelSize(), FontFor(font).pixelSize());
         QCOMPARE(widget->font().bold(), font.bold);
 
         if (!changedByOpening.contains(name))
@@ -231,7 +231,7 @@ void WindowDescriptionTest::stackingFollowsTheDescription()
             order << widget->objectName();
     }
     QStringList described;
-    for (const ControlSpec& spec : chisDescription().controls)
+    for (const ControlDescription& spec : chisDescription().controls)
         described << Utf8Text(spec.name);
     // Qt stacks children in the order of its child list: later ones lie above.
     QCOMPARE(order, described);

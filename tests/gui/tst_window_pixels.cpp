@@ -92,10 +92,10 @@ void WindowPixelsTest::everyControlShowsItsDescribedGroundAndInk()
 {
     GameWindow game(QStringLiteral("100"));
     Tchis& window = game.window();
-    const FormSpec& form = chisDescription();
+    const FormDescription& form = chisDescription();
     const QImage image = window.grab().toImage();
     QMap<QString, QRect> areas; // where each control was drawn with its text: labels fit their text
-    for (const ControlSpec& spec : form.controls)
+    for (const ControlDescription& spec : form.controls)
         areas.insert(Utf8Text(spec.name), window.findChild<QWidget*>(Utf8Text(spec.name))->geometry());
     // The same window with every text emptied: what the ink added is what the texts drew, not an
     // edge or a focus frame of the same colour.
@@ -111,7 +111,7 @@ void WindowPixelsTest::everyControlShowsItsDescribedGroundAndInk()
 
     // The colours of the window system's look are the classic ones, whatever the desktop's.
     const QPalette classic = QApplication::style()->standardPalette();
-    for (const ControlSpec& spec : form.controls) {
+    for (const ControlDescription& spec : form.controls) {
         if (!spec.options.visible)
             continue;
         const QString name = Utf8Text(spec.name);
