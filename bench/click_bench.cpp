@@ -44,7 +44,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             ++paints;
             for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
-                pixels += std::int64_t {rect.width()} * rect.height();
+                pixels += std::int64_t{rect.width()} * rect.height();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -78,7 +78,7 @@ double clickBatch(const ClickTarget& target, int clicks, PaintCounter& counter, 
 {
     QWindow* handle = target.window->windowHandle();
     const QPoint at = target.button->mapTo(target.window, target.button->rect().center());
-    std::chrono::steady_clock::duration spent {};
+    std::chrono::steady_clock::duration spent{};
     for (int i = 0; i < clicks; ++i) {
         const int before = counter.paints;
         const auto started = std::chrono::steady_clock::now();
@@ -176,8 +176,8 @@ void ShownWindowClickVsFloor(benchmark::State& state)
     TApplication application("/x/tolmi");
     openGame();
     FloorWindow floorWindow;
-    const ClickTarget game {chis, chis->Button1, gameNeedsCoins, topUpGame};
-    const ClickTarget floor {&floorWindow, floorWindow.throwButton(), [] { return false; }, [] {}};
+    const ClickTarget game{chis, chis->Button1, gameNeedsCoins, topUpGame};
+    const ClickTarget floor{&floorWindow, floorWindow.throwButton(), [] { return false; }, [] {}};
     clickPairs(state, game, floor);
     chis = nullptr;
 }

@@ -65,12 +65,12 @@ void SimulatedThrows(benchmark::State& state)
     tolmi::GameState start;
     start.Coins = tolmi::coinsForStake(stake);
     start.Spread = tolmi::startingSpread(start.Coins, 0);
-    const std::vector<std::size_t> checkpoints {10, 100, 1000};
+    const std::vector<std::size_t> checkpoints{10, 100, 1000};
     std::vector<std::int32_t> coinsAt(checkpoints.size());
     std::int64_t throws = 0;
     for (auto _ : state) {
-        const auto game
-            = tolmi::odds::playGame(start, source, ~std::uint64_t {0}, 2 * start.Coins, checkpoints, coinsAt);
+        const auto game =
+            tolmi::odds::playGame(start, source, ~std::uint64_t{0}, 2 * start.Coins, checkpoints, coinsAt);
         throws += static_cast<std::int64_t>(game.throws);
         benchmark::DoNotOptimize(coinsAt.data());
     }

@@ -20,6 +20,7 @@ using namespace std::string_view_literals;
 // Texts that random mutation reaches rarely: the limits of both forms, long runs of leading
 // zeros, values past 64 bits that a wrapping accumulator would take for small ones, and
 // near-misses of each form.
+// clang-format off
 const std::string_view kChosenTexts[] = {
     "0", "00", "-0", "+0", "  0", "2147483647", "2147483648", "-2147483648", "-2147483649",
     "+2147483647", "+2147483648", "4294967295", "4294967296", "18446744073709551616",
@@ -33,6 +34,7 @@ const std::string_view kChosenTexts[] = {
     "1e3", "1.0", "1,000", "1_000", "12a", "1F", "0xG", "$g", "xZ", "0x1 ", "\xC2\xA0" "1",
     "\xEF\xBC\x91", "\xD9\xA1", "\x80", "\xFF", "1\0"sv, "\0" "1"sv, "\0"sv, "0x\0"sv, "'1'", "%s",
 };
+// clang-format on
 
 std::string contentsOf(const std::filesystem::path& file)
 {

@@ -130,10 +130,7 @@ std::optional<std::int32_t> readInteger(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-std::string failureMessage(std::string_view text)
-{
-    return "'" + std::string(text) + "' is not a valid integer value";
-}
+std::string failureMessage(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
 
 std::string decimalText(std::int32_t value)
 {

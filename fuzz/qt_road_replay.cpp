@@ -20,6 +20,7 @@ QString repeated(const QString& piece, int times) { return piece.repeated(times)
 std::vector<QString> chosenTexts()
 {
     const QString emoji = QStringLiteral("\U0001F600");
+    // clang-format off
     return {
         QString(), QStringLiteral("100"), QStringLiteral(" 100"), QStringLiteral("$FFFFFFFF"),
         QStringLiteral("abc"), QString(QChar(0)), QStringLiteral("1") + QChar(0), QString(QChar(0xD83D)),
@@ -30,6 +31,7 @@ std::vector<QString> chosenTexts()
         QString(255, u'\n'), repeated(emoji, 300), QString(254, u'a') + emoji, QString(253, u'a') + emoji + u'b',
         QString(254, u'0') + QChar(0xD83D), QString(255, u'0') + QStringLiteral("5"), QStringLiteral("０"),
     };
+    // clang-format on
 }
 
 QString contentsOf(const std::filesystem::path& file)
@@ -43,9 +45,9 @@ QString contentsOf(const std::filesystem::path& file)
 // line breaks, NUL, apostrophes, direction marks and isolates, and both halves of a pair.
 QString randomText(std::mt19937& engine)
 {
-    static const char16_t units[] = {u'0', u'1', u'9', u'-', u'+', u'$', u'x', u'X', u'a', u'F', u' ', u'\t',
-                                     u'\n', u'\r', 0,    u'\'', 0x200F, 0x202E, 0x2066, 0x2068, 0x2069, 0x2028,
-                                     0x05D0, 0xD83D, 0xDE00, 0xFEFF, 0xFF10};
+    static const char16_t units[] = {u'0',   u'1',   u'9',   u'-',   u'+',   u'$',   u'x',   u'X',   u'a',
+                                     u'F',   u' ',   u'\t',  u'\n',  u'\r',  0,      u'\'',  0x200F, 0x202E,
+                                     0x2066, 0x2068, 0x2069, 0x2028, 0x05D0, 0xD83D, 0xDE00, 0xFEFF, 0xFF10};
     std::uniform_int_distribution<int> length(0, 300);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(units) - 1);
     QString text;

@@ -10,8 +10,7 @@ std::int32_t coinsForStake(std::int32_t stake) noexcept
     // -2147483648 and 2147483647 from overflowing on the way.
     const std::int64_t wide = stake;
     const std::int64_t half = kRoublesPerCoin / 2;
-    const std::int64_t rounded =
-        wide >= 0 ? (wide + half) / kRoublesPerCoin : -((-wide + half) / kRoublesPerCoin);
+    const std::int64_t rounded = wide >= 0 ? (wide + half) / kRoublesPerCoin : -((-wide + half) / kRoublesPerCoin);
     return static_cast<std::int32_t>(std::min<std::int64_t>(rounded, kMostCoinsAtOpening));
 }
 

@@ -46,7 +46,8 @@ static_assert(triplesStepEvenly(), "payRowFor finds a row by its place: triple =
 // The row whose triple equals `roll`, or nullptr when the roll wins nothing.
 constexpr const PayRow* payRowFor(std::int32_t roll) noexcept
 {
-    if (roll < kTripleStep || roll > kTripleStep * static_cast<std::int32_t>(kPayTable.size()) || roll % kTripleStep != 0)
+    if (roll < kTripleStep || roll > kTripleStep * static_cast<std::int32_t>(kPayTable.size()) ||
+        roll % kTripleStep != 0)
         return nullptr;
     return &kPayTable[static_cast<std::size_t>(roll / kTripleStep - 1)];
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <type_traits>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 
 namespace tolmi {
 

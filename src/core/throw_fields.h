@@ -11,6 +11,8 @@
 // keeps only the message.
 namespace tolmi {
 
+// clang-format 14 would break the requirements' braces apart.
+// clang-format off
 template <class Fields>
 concept ThrowFields = requires(Fields& fields, std::int32_t value, std::string_view message) {
     { fields.readNetLoss() } -> std::convertible_to<std::int32_t>;
@@ -21,11 +23,12 @@ concept ThrowFields = requires(Fields& fields, std::int32_t value, std::string_v
     fields.writeNetLoss(value);
     fields.disableThrow();
 };
+// clang-format on
 
 // Fields given as one callable each, in the order in which a throw reaches them, so that a
 // caller can write them as a table: FieldTable{.readNetLoss = ..., .readCoins = ..., ...}.
-template <class ReadNetLoss, class ReadCoins, class WriteRoll, class WriteMessage, class WriteCoins,
-    class WriteNetLoss, class DisableThrow>
+template <class ReadNetLoss, class ReadCoins, class WriteRoll, class WriteMessage, class WriteCoins, class WriteNetLoss,
+          class DisableThrow>
 struct FieldTable {
     ReadNetLoss readNetLoss;
     ReadCoins readCoins;
@@ -40,7 +43,7 @@ struct FieldTable {
 // the throw itself writes back, so of all the writes only the message is worth keeping.
 struct CounterFields {
     const GameState& game;
-    std::string_view message {};
+    std::string_view message{};
 
     std::int32_t readNetLoss() const noexcept { return game.NetLoss; }
     std::int32_t readCoins() const noexcept { return game.Coins; }

@@ -73,7 +73,7 @@ void throwOnce(GameState& game, Source& source, Fields&& fields)
 template <class Source>
 std::string_view throwOnce(GameState& game, Source& source)
 {
-    CounterFields fields {game};
+    CounterFields fields{game};
     throwOnce(game, source, fields);
     return fields.message;
 }

@@ -48,7 +48,8 @@ void paint(QWidget& widget, ControlKind kind, const TColor& ground, const TColor
 
 int ScaledLength(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
 
-QWidget* CreateControl(const ControlDescription& description, QWidget& form, const FontDescription& formFont, double scale)
+QWidget* CreateControl(const ControlDescription& description, QWidget& form, const FontDescription& formFont,
+                       double scale)
 {
     const ControlOptions& options = description.options;
     QWidget* widget = nullptr;

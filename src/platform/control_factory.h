@@ -11,4 +11,5 @@ int ScaledLength(int value, double scale);
 // Makes one control of a window from its description: the kind with its defaults, then the stored
 // name, place and size (scaled), sizing settings, font (its own, or the window's `formFont`),
 // colours, focus, cursor and visibility.
-QWidget* CreateControl(const ControlDescription& description, QWidget& form, const FontDescription& formFont, double scale);
+QWidget* CreateControl(const ControlDescription& description, QWidget& form, const FontDescription& formFont,
+                       double scale);

@@ -44,8 +44,7 @@ EndSignals::EndSignals(std::function<void()> closeRoad) : watch_(std::make_uniqu
     watch_->notifier = std::make_unique<QSocketNotifier>(watch_->fds[0], QSocketNotifier::Read);
     QObject::connect(watch_->notifier.get(), &QSocketNotifier::activated, [read = watch_->fds[0], closeRoad] {
         char bytes[16];
-        while (::read(read, bytes, sizeof bytes) > 0) {
-        }
+        while (::read(read, bytes, sizeof bytes) > 0) {}
         closeRoad();
     });
 

@@ -42,10 +42,10 @@ struct ControlDescription {
     std::string_view name;
     int left, top, width, height;
     TColor color;
-    const FontDescription* font;    // nullptr: the window's font
-    std::string_view text;   // caption or text; a memo's lines are separated by '\n'
-    int tabOrder;            // position in the tab order, or kNoTabStop
-    std::string_view onClick; // handler name, or empty
+    const FontDescription* font; // nullptr: the window's font
+    std::string_view text;       // caption or text; a memo's lines are separated by '\n'
+    int tabOrder;                // position in the tab order, or kNoTabStop
+    std::string_view onClick;    // handler name, or empty
     ControlOptions options = {};
 };
 
@@ -53,7 +53,7 @@ struct ControlDescription {
 // its name; a field is named for what its number means.
 struct AccessibleDescription {
     std::string_view control;
-    std::string_view name;        // empty: the control's own text
+    std::string_view name; // empty: the control's own text
     std::string_view description;
 };
 

@@ -34,8 +34,8 @@ private:
 
     QWidget& window_;
     Placement placement_;
-    QMargins frame_;       // the frame the window was last placed for
-    QPoint target_;        // where that put the client area
+    QMargins frame_; // the frame the window was last placed for
+    QPoint target_;  // where that put the client area
     bool placed_ = false;
     bool arrived_ = false; // the window has stood at the target since
     bool movedByPlayer_ = false;

@@ -10,5 +10,6 @@
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 
 // Tests answer the prompt in place of a player. An empty function brings the dialog back.
-using InputBoxAnswer = std::function<QString(const QString& caption, const QString& prompt, const QString& defaultText)>;
+using InputBoxAnswer =
+    std::function<QString(const QString& caption, const QString& prompt, const QString& defaultText)>;
 void SetInputBoxAnswer(InputBoxAnswer answer);

@@ -50,8 +50,10 @@ int widthForCaption(const QString& caption)
 TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const QString& defaultText)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      prompt_(new QLabel(prompt, this)), field_(new QLineEdit(defaultText, this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+      prompt_(new QLabel(prompt, this)),
+      field_(new QLineEdit(defaultText, this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);

@@ -7,7 +7,8 @@ std::int32_t StrToInt(const QString& text)
     // A text that UTF-8 cannot carry whole (an unpaired surrogate) holds no digit there, so the
     // conversion fails on it either way; the message quotes the original.
     const QByteArray utf8 = text.toUtf8();
-    if (const auto value = tolmi::parseInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))))
+    if (const auto value =
+            tolmi::parseInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))))
         return *value;
     QString message = QString::fromUtf8(tolmi::kInvalidIntegerFormat.data(),
                                         static_cast<qsizetype>(tolmi::kInvalidIntegerFormat.size()));

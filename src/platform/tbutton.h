@@ -26,7 +26,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    int keyDown_ = 0; // the key that last went down here and is not up yet
+    int keyDown_ = 0;     // the key that last went down here and is not up yet
     int releasedKey_ = 0; // the key that last went up here, and when
     ulong releasedAt_ = 0;
 };

@@ -7,9 +7,9 @@
 #include "tbutton.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -41,7 +41,8 @@ TForm::TForm(const FormDescription& description) : description_(description)
         setWindowIcon(iconFromFile(Utf8Text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
-    const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
+    const double dpi =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
     setFont(FontFor(*description.font, dpi / description.pixelsPerInch));
     scale_ = measureScale();
 
@@ -50,7 +51,8 @@ TForm::TForm(const FormDescription& description) : description_(description)
     colours.setColor(QPalette::WindowText, description.font->color.resolve(colours));
     setPalette(colours);
 
-    designClient_ = QSize(ScaledLength(description.designWidth, scale_), ScaledLength(description.designHeight, scale_));
+    designClient_ =
+        QSize(ScaledLength(description.designWidth, scale_), ScaledLength(description.designHeight, scale_));
     resize(ScaledLength(description.width, scale_), ScaledLength(description.height, scale_));
 
     for (const ControlDescription& control : description.controls) {

@@ -4,8 +4,8 @@
 #include "core/opening.h"
 #include "core/throw_rules.h"
 #include "platform/input_box.h"
-#include "platform/sysutils.h"
 #include "platform/system_random.h"
+#include "platform/sysutils.h"
 
 Tchis* chis = nullptr;
 
@@ -46,8 +46,8 @@ void Tchis::FormCreate(TObject*)
     Edit1->SetText(QStringLiteral("777"));
     Edit2->SetText(QStringLiteral("0"));
     state.NetLoss = 0;
-    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
-                                    QStringLiteral("100"));
+    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"),
+                                    QStringLiteral("Введите вашу сумму в руб.(max 250)"), QStringLiteral("100"));
     const std::int32_t Stake = StrToInt(answer); // a text that is no integer ends the opening here
     state.Coins = tolmi::coinsForStake(Stake);
     Edit3->SetText(IntToStr(state.Coins));

@@ -4,17 +4,20 @@
 
 namespace {
 
-//                                  face                 px  bold   colour
-constexpr FontDescription kWindowFont{"MS Sans Serif", 11, false, clBlack};
-constexpr FontDescription kCaptionFont{"MS Sans Serif", 13, false, clWhite};
-constexpr FontDescription kButtonFont{"MS Sans Serif", 11, true, clBlack};
-constexpr FontDescription kRollFont{"Palatino Linotype", 32, true, clRed};
-constexpr FontDescription kCoinFont{"Palatino Linotype", 24, true, clPurple};
-constexpr FontDescription kPayTableFont{"Palatino Linotype", 19, true, clNavy};
+// clang-format off
+//                                      face                 px  bold   colour
+constexpr FontDescription kWindowFont  {"MS Sans Serif",     11, false, clBlack};
+constexpr FontDescription kCaptionFont {"MS Sans Serif",     13, false, clWhite};
+constexpr FontDescription kButtonFont  {"MS Sans Serif",     11, true,  clBlack};
+constexpr FontDescription kRollFont    {"Palatino Linotype", 32, true,  clRed};
+constexpr FontDescription kCoinFont    {"Palatino Linotype", 24, true,  clPurple};
+constexpr FontDescription kPayTableFont{"Palatino Linotype", 19, true,  clNavy};
+// clang-format on
 
 using enum ControlKind;
 
 // Labels first, then the child windows; a later control lies above an earlier one.
+// clang-format off
 constexpr ControlDescription kControls[] = {
 //   kind    name       left  top width height ground     font            text                      tab          click
     {Label,  "Label3",     0,   0,  305,  345, clTeal,    nullptr,        "",                       kNoTabStop,  "",
@@ -37,7 +40,9 @@ constexpr ControlDescription kControls[] = {
      {.border = BorderStyle::None}},
     {Button, "Button2",  216, 312,   75,   25, clBtnFace, nullptr,        "Выход",                  7,           "Button2Click"},
 };
+// clang-format on
 
+// clang-format off
 constexpr AccessibleDescription kAccessibility[] = {
 //   control     name                                   description
     {"Button1", "Кинуть монету",                       "Бросок стоит одну монету"},
@@ -49,6 +54,7 @@ constexpr AccessibleDescription kAccessibility[] = {
     {"Memo2",   "Таблица выплат: выигрыш в монетах",   ""},
     {"Button2", "Выход",                               "Закрыть игру"},
 };
+// clang-format on
 
 constexpr FormDescription kChis{
     .name = "chis",

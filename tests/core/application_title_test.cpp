@@ -19,6 +19,7 @@ TEST_P(ApplicationTitle, ComesFromTheFileName)
     EXPECT_EQ(tolmi::applicationTitle(GetParam().path), GetParam().title);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, ApplicationTitle,
     testing::Values(TitleCase{"upperCaseExe", "C:\\GAMES\\GAME.EXE", "Game"},
@@ -31,5 +32,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"noFolder", "GAME.EXE", "Game"}, TitleCase{"dotFile", "/x/.hidden", ""},
                     TitleCase{"nonAsciiKept", "/x/ИГРА.exe", "ИГРА"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

@@ -12,8 +12,8 @@ TEST(FailureText, FullStopAfterCodesAboveIt)
 
 TEST(FailureText, NoFullStopAfterCodesUpToIt)
 {
-    for (const char32_t last : {U'.', U'!', U' ', U'\n', U'\0', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')',
-                                U'*', U'+', U',', U'-'})
+    for (const char32_t last :
+         {U'.', U'!', U' ', U'\n', U'\0', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-'})
         EXPECT_FALSE(tolmi::wantsFullStop(last)) << static_cast<std::uint32_t>(last);
 }
 

@@ -19,6 +19,7 @@ TEST_P(IntegerTextAccepts, GivesTheValue)
     EXPECT_EQ(tolmi::parseInteger(GetParam().text), GetParam().value) << "text: [" << GetParam().text << "]";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Forms, IntegerTextAccepts,
                          testing::Values(Accepted{"plain", "100", 100}, Accepted{"leadingSpaces", "   100", 100},
                                          Accepted{"plusSign", "+100", 100}, Accepted{"leadingZero", "0100", 100},
@@ -36,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, IntegerTextAccepts,
                                          Accepted{"hexSignBit", "$80000000", -2147483647 - 1},
                                          Accepted{"hexLargestPositive", "0x7FFFFFFF", 2147483647}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct Rejected {
     const char* name;
@@ -49,6 +51,7 @@ TEST_P(IntegerTextRejects, GivesNoValue)
     EXPECT_EQ(tolmi::parseInteger(GetParam().text), std::nullopt) << "text: [" << GetParam().text << "]";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, IntegerTextRejects,
     testing::Values(Rejected{"empty", ""}, Rejected{"spacesOnly", "   "}, Rejected{"letters", "abc"},
@@ -64,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Rejected{"nonBreakingSpace", "\xC2\xA0" "100"}, Rejected{"fullwidthDigit", "\xEF\xBC\x91"},
                     Rejected{"nulInside", std::string("1\0" "2", 3)}, Rejected{"newlineAfter", "100\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(IntegerTextMessage, QuotesTheWholeTextAsGiven)
 {

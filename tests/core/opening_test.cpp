@@ -23,6 +23,7 @@ TEST_P(StakeOpensGame, WithCoinsAndSpread)
     EXPECT_EQ(tolmi::startingSpread(coins, 0), c.spread) << "stake " << c.stake;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Stakes, StakeOpensGame,
     testing::Values(StakeCase{"defaultStake", 100, 20, 25}, StakeCase{"advertisedMaximum", 250, 50, 50},
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StakeCase{"largestInteger", 2147483647, 50, 50},
                     StakeCase{"smallestInteger", -2147483647 - 1, -429496730, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(StartingSpread, LeavesTheCurrentValueWithoutCoins)
 {

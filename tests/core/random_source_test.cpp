@@ -50,8 +50,8 @@ TEST(Draw, WordForDrawIsTheSmallestWordOfEveryResult)
 {
     // Both signs of width, the extremes included: the word gives the result, and the word
     // before it gives another, so counting the words between two results counts them all.
-    for (const std::int32_t n : {0, 1, 2, 9, 14, 112, 223, 100000, 2147483647, -1, -2, -7, -112, -100000,
-             -2147483647, -2147483647 - 1}) {
+    for (const std::int32_t n :
+         {0, 1, 2, 9, 14, 112, 223, 100000, 2147483647, -1, -2, -7, -112, -100000, -2147483647, -2147483647 - 1}) {
         const std::int64_t width = n < 0 ? -std::int64_t{n} : std::max(std::int64_t{n}, std::int64_t{1});
         const std::int64_t first = n < 0 ? n : 0;
         std::vector<std::int32_t> results;

@@ -124,6 +124,7 @@ TEST_P(ThrowThroughFields, ReadsAndWritesInTheirOrder)
     EXPECT_EQ(game.NetLoss, c.netLossAfter);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ThrowThroughFields, testing::Values(
     FieldsCase{"loss", "4", "10", digit::k444, 3, {"readNetLoss 4 @0", "readCoins 10 @0", "writeRoll 447 @2",
         "writeMessage Ты ничего не выйграл! @2", "writeCoins 9 @2", "writeNetLoss 5 @2"}, 5},
@@ -135,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThrowThroughFields, testing::Values(
     FieldsCase{"netLossFails", "fail", "1", digit::k111, 1, {"readNetLoss fail @0"}, 99},
     FieldsCase{"coinsFail", "4", "fail", digit::k111, 1, {"readNetLoss 4 @0", "readCoins fail @0"}, 5}
 ), [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(PayTable, HoldsTheMultipliersBonusesAndMessages)
 {

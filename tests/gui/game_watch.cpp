@@ -18,8 +18,13 @@ const QString kNoCoins = QStringLiteral("У вас нет монет!");
 
 GameWatch::GameWatch(Tchis& window, std::optional<std::int32_t> openedCoins, const FailureCatcher& failures,
                      const CountingSource& source)
-    : window_(window), openedCoins_(openedCoins), failures_(failures), source_(source), last_(current()),
-      stepsSeen_(source.steps()), boxesSeen_(failures.seen().size())
+    : window_(window),
+      openedCoins_(openedCoins),
+      failures_(failures),
+      source_(source),
+      last_(current()),
+      stepsSeen_(source.steps()),
+      boxesSeen_(failures.seen().size())
 {
     for (const QWidget* control : std::initializer_list<const QWidget*>{
              window.Button1, window.Edit1, window.Edit2, window.Label1, window.Edit3, window.Label2, window.Memo2,
@@ -54,7 +59,8 @@ void GameWatch::checkOpening()
 {
     const tolmi::GameState& game = Game();
     if (window_.Edit1->Text() != QStringLiteral("777") || window_.Edit2->Text() != QStringLiteral("0"))
-        return fail(QStringLiteral("the opening left Edit1 %1 and Edit2 %2").arg(window_.Edit1->Text(), window_.Edit2->Text()));
+        return fail(
+            QStringLiteral("the opening left Edit1 %1 and Edit2 %2").arg(window_.Edit1->Text(), window_.Edit2->Text()));
     const QString coinField = openedCoins_ ? QString::number(*openedCoins_) : QStringLiteral("Edit3");
     if (window_.Edit3->Text() != coinField)
         return fail(QStringLiteral("the opening left Edit3 %1, not %2").arg(window_.Edit3->Text(), coinField));
@@ -124,7 +130,9 @@ void GameWatch::checkCompletedThrow(const Texts& before)
         return fail(QStringLiteral("Digit %1 gave the Triple %2").arg(game.Digit).arg(game.Triple));
     const std::int64_t width = std::int64_t{before.spread} - 1;
     const std::int64_t offset = std::int64_t{*roll} - game.Triple;
-    const bool offsetFits = width > 0 ? (offset >= 0 && offset < width) : width == 0 ? offset == 0 : (offset >= width && offset < 0);
+    const bool offsetFits = width > 0    ? (offset >= 0 && offset < width)
+                            : width == 0 ? offset == 0
+                                         : (offset >= width && offset < 0);
     if (!offsetFits)
         return fail(QStringLiteral("the offset %1 lies outside the width %2").arg(offset).arg(width));
 
@@ -161,7 +169,9 @@ void GameWatch::checkCompletedThrow(const Texts& before)
     if (window_.Label1->Caption() != message)
         return fail(QStringLiteral("the roll %1 left the message %2").arg(*roll).arg(window_.Label1->Caption()));
     if (window_.Button1->isEnabled() != (coins != 0))
-        return fail(QStringLiteral("Button1 is %1 with %2 coins").arg(window_.Button1->isEnabled() ? "enabled" : "disabled").arg(coins));
+        return fail(QStringLiteral("Button1 is %1 with %2 coins")
+                        .arg(window_.Button1->isEnabled() ? "enabled" : "disabled")
+                        .arg(coins));
     outOfCoins_ = coins == 0;
     if (won != 0)
         ++wins_[*roll];
@@ -192,8 +202,9 @@ QString GameWatch::checkAfterEvent()
         return problem_;
     const Texts now = current();
     if (now.edit1 != last_.edit1 || now.edit2 != last_.edit2 || now.edit3 != last_.edit3 || now.label1 != last_.label1)
-        fail(QStringLiteral("without a throw Edit1/Edit2/Edit3/Label1 went from %1/%2/%3/%4 to %5/%6/%7/%8")
-                 .arg(last_.edit1, last_.edit2, last_.edit3, last_.label1, now.edit1, now.edit2, now.edit3, now.label1));
+        fail(
+            QStringLiteral("without a throw Edit1/Edit2/Edit3/Label1 went from %1/%2/%3/%4 to %5/%6/%7/%8")
+                .arg(last_.edit1, last_.edit2, last_.edit3, last_.label1, now.edit1, now.edit2, now.edit3, now.label1));
     if (now.spread != last_.spread)
         fail(QStringLiteral("without a throw Spread went from %1 to %2").arg(last_.spread).arg(now.spread));
     if (source_.steps() != stepsSeen_)
@@ -204,7 +215,8 @@ QString GameWatch::checkAfterEvent()
     if (openedCoins_) {
         const auto coins = integerIn(now.edit3);
         if (!integerIn(now.edit2) || !coins || *coins != Game().Coins)
-            fail(QStringLiteral("Edit2 %1 and Edit3 %2 do not read back as the game's integers").arg(now.edit2, now.edit3));
+            fail(QStringLiteral("Edit2 %1 and Edit3 %2 do not read back as the game's integers")
+                     .arg(now.edit2, now.edit3));
         else if (*openedCoins_ >= 1 && *coins < 0)
             fail(QStringLiteral("a game opened with coins went down to %1").arg(*coins));
     }
@@ -216,14 +228,14 @@ QString GameWatch::checkAfterEvent()
 
     if (window_.size() != QSize(305, 345))
         fail(QStringLiteral("the client area is %1 x %2").arg(window_.size().width()).arg(window_.size().height()));
-    const QWidget* controls[] = {window_.Button1, window_.Edit1, window_.Edit2, window_.Label1,
-                                 window_.Edit3,   window_.Label2, window_.Memo2, window_.Memo1,
+    const QWidget* controls[] = {window_.Button1, window_.Edit1,   window_.Edit2,  window_.Label1,
+                                 window_.Edit3,   window_.Label2,  window_.Memo2,  window_.Memo1,
                                  window_.Panel1,  window_.Button2, window_.Label3, window_.Label4};
     for (qsizetype i = 0; i < placesAtStart_.size(); ++i) {
         // The message line fits its caption: only its place is fixed.
         const QRect place = controls[i]->geometry();
-        const bool moved = controls[i] == window_.Label1 ? place.topLeft() != placesAtStart_[i].topLeft()
-                                                         : place != placesAtStart_[i];
+        const bool moved =
+            controls[i] == window_.Label1 ? place.topLeft() != placesAtStart_[i].topLeft() : place != placesAtStart_[i];
         if (moved)
             fail(QStringLiteral("%1 moved to %2,%3 %4 x %5")
                      .arg(controls[i]->objectName())
@@ -234,7 +246,8 @@ QString GameWatch::checkAfterEvent()
     }
 
     const QWidget* focus = QApplication::focusWidget();
-    if (focus == window_.Edit2 || focus == window_.Panel1 || (focus == window_.Button1 && !window_.Button1->isEnabled()))
+    if (focus == window_.Edit2 || focus == window_.Panel1 ||
+        (focus == window_.Button1 && !window_.Button1->isEnabled()))
         fail(QStringLiteral("the focus is on %1").arg(focus->objectName()));
     return problem_;
 }

@@ -4,31 +4,30 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMimeData>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <array>
 
 namespace {
 
-const std::array kKeys{Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Return,   Qt::Key_Enter,    Qt::Key_Space,
-                       Qt::Key_Escape, Qt::Key_Left,    Qt::Key_Right,    Qt::Key_Up,       Qt::Key_Down,
-                       Qt::Key_Home,   Qt::Key_End,     Qt::Key_PageUp,   Qt::Key_PageDown, Qt::Key_Delete,
-                       Qt::Key_Backspace, Qt::Key_Insert, Qt::Key_F4,     Qt::Key_A,        Qt::Key_C,
-                       Qt::Key_V,      Qt::Key_X,       Qt::Key_Z,        Qt::Key_Y,        Qt::Key_K,
-                       Qt::Key_0,      Qt::Key_1,       Qt::Key_5,        Qt::Key_8,        Qt::Key_9};
+const std::array kKeys{Qt::Key_Tab,       Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter,    Qt::Key_Space,
+                       Qt::Key_Escape,    Qt::Key_Left,    Qt::Key_Right,  Qt::Key_Up,       Qt::Key_Down,
+                       Qt::Key_Home,      Qt::Key_End,     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Delete,
+                       Qt::Key_Backspace, Qt::Key_Insert,  Qt::Key_F4,     Qt::Key_A,        Qt::Key_C,
+                       Qt::Key_V,         Qt::Key_X,       Qt::Key_Z,      Qt::Key_Y,        Qt::Key_K,
+                       Qt::Key_0,         Qt::Key_1,       Qt::Key_5,      Qt::Key_8,        Qt::Key_9};
 
-const std::array kModifiers{Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::NoModifier),
-                            Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                            Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
-                            Qt::KeyboardModifiers(Qt::AltModifier),
-                            Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier),
-                            // The keypad's keys, alone and with each modifier.
-                            Qt::KeyboardModifiers(Qt::KeypadModifier),
-                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ShiftModifier),
-                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ControlModifier),
-                            Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::AltModifier)};
+const std::array kModifiers{
+    Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::NoModifier),
+    Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+    Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+    Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier),
+    // The keypad's keys, alone and with each modifier.
+    Qt::KeyboardModifiers(Qt::KeypadModifier), Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ShiftModifier),
+    Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::ControlModifier),
+    Qt::KeyboardModifiers(Qt::KeypadModifier | Qt::AltModifier)};
 
 bool clicksAButton(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -53,7 +52,10 @@ void clipboardNobodyOwns()
         QApplication::clipboard()->setMimeData(new QMimeData);
 }
 
-QString nameOf(const QWidget& widget) { return widget.objectName().isEmpty() ? QStringLiteral("?") : widget.objectName(); }
+QString nameOf(const QWidget& widget)
+{
+    return widget.objectName().isEmpty() ? QStringLiteral("?") : widget.objectName();
+}
 
 } // namespace
 
@@ -61,7 +63,9 @@ QString escaped(const QString& text)
 {
     QString shown;
     for (const QChar c : text)
-        shown += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        shown += c.unicode() >= 0x20 && c.unicode() < 0x7f
+                     ? QString(c)
+                     : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     return shown;
 }
 
@@ -84,14 +88,15 @@ void typeInto(QWidget& widget, const QString& text)
 QString RandomPlayer::anyText(int longest)
 {
     static const QString pieces[] = {
-        QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("42"), QStringLiteral("111"), QStringLiteral("999"),
-        QStringLiteral("x 40"), QStringLiteral("x 1000"), QStringLiteral("-"), QStringLiteral("+"),
-        QStringLiteral("$FF"), QStringLiteral("0x7FFFFFFF"), QStringLiteral("abc"), QStringLiteral("Кидайте"),
-        QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("\n"), QStringLiteral("\t"), QStringLiteral("\r"),
-        QString(QChar(0x0000)), QString(QChar(0x0001)), QString(QChar(0x001b)), QString(QChar(0x007f)),
-        QString(QChar(0x200e)), QString(QChar(0x200f)), QString(QChar(0x202e)), QString(QChar(0xfeff)),
-        QStringLiteral("<b>5</b>"), QStringLiteral("<img src=x>"), QStringLiteral("&amp;"), QStringLiteral("%1"),
-        QStringLiteral("😀"), QString(QChar(0xd83d)), QString(QChar(0xde00)), QStringLiteral("'"),
+        QStringLiteral("0"),       QStringLiteral("7"),    QStringLiteral("42"),         QStringLiteral("111"),
+        QStringLiteral("999"),     QStringLiteral("x 40"), QStringLiteral("x 1000"),     QStringLiteral("-"),
+        QStringLiteral("+"),       QStringLiteral("$FF"),  QStringLiteral("0x7FFFFFFF"), QStringLiteral("abc"),
+        QStringLiteral("Кидайте"), QStringLiteral(" "),    QStringLiteral("  "),         QStringLiteral("\n"),
+        QStringLiteral("\t"),      QStringLiteral("\r"),   QString(QChar(0x0000)),       QString(QChar(0x0001)),
+        QString(QChar(0x001b)),    QString(QChar(0x007f)), QString(QChar(0x200e)),       QString(QChar(0x200f)),
+        QString(QChar(0x202e)),    QString(QChar(0xfeff)), QStringLiteral("<b>5</b>"),   QStringLiteral("<img src=x>"),
+        QStringLiteral("&amp;"),   QStringLiteral("%1"),   QStringLiteral("😀"),          QString(QChar(0xd83d)),
+        QString(QChar(0xde00)),    QStringLiteral("'"),
     };
     const int length = static_cast<int>(below(static_cast<std::uint32_t>(longest) + 1));
     QString text;
@@ -147,7 +152,10 @@ QString RandomPlayer::key(Tchis& window)
     if (&target == window.Button2 && clicksAButton(key, modifiers))
         key = Qt::Key_Right;
     QTest::keyClick(&target, key, modifiers);
-    return QStringLiteral("key %1 with modifiers %2 on %3").arg(key, 0, 16).arg(modifiers.toInt(), 0, 16).arg(nameOf(target));
+    return QStringLiteral("key %1 with modifiers %2 on %3")
+        .arg(key, 0, 16)
+        .arg(modifiers.toInt(), 0, 16)
+        .arg(nameOf(target));
 }
 
 QString RandomPlayer::type(Tchis& window)
@@ -187,7 +195,8 @@ QString RandomPlayer::paste(Tchis& window)
     else
         QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
     return QStringLiteral("pasted %1 into %2 (way %3)")
-        .arg(unowned ? QStringLiteral("from a clipboard nobody owns") : QLatin1Char('"') + escaped(text) + QLatin1Char('"'),
+        .arg(unowned ? QStringLiteral("from a clipboard nobody owns")
+                     : QLatin1Char('"') + escaped(text) + QLatin1Char('"'),
              nameOf(target))
         .arg(how);
 }

@@ -4,20 +4,23 @@
 
 namespace {
 
-QString utf16(std::initializer_list<char16_t> units) { return QString(reinterpret_cast<const QChar*>(units.begin()), static_cast<qsizetype>(units.size())); }
+QString utf16(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.begin()), static_cast<qsizetype>(units.size()));
+}
 
 // Valid integers, each a seed for the mutations of the fuzzed part.
 const QStringList kIntegers{
-    QStringLiteral("100"),         QStringLiteral(" 100"),        QStringLiteral("   100"),
-    QStringLiteral("+100"),        QStringLiteral("0100"),        QStringLiteral("$64"),
-    QStringLiteral("x64"),         QStringLiteral("X64"),         QStringLiteral("0x64"),
-    QStringLiteral("0X64"),        QStringLiteral("$FFFFFFFF"),   QStringLiteral("$ffffffff"),
-    QStringLiteral("0x7FFFFFFF"),  QStringLiteral("$80000000"),   QStringLiteral("-2147483648"),
-    QStringLiteral("2147483647"),  QStringLiteral("250"),         QStringLiteral("228"),
-    QStringLiteral("227"),         QStringLiteral("78"),          QStringLiteral("77"),
-    QStringLiteral("13"),          QStringLiteral("12"),          QStringLiteral("3"),
-    QStringLiteral("2"),           QStringLiteral("0"),           QStringLiteral("-0"),
-    QStringLiteral("-2"),          QStringLiteral("-13"),         QStringLiteral("5"),
+    QStringLiteral("100"),        QStringLiteral(" 100"),      QStringLiteral("   100"),
+    QStringLiteral("+100"),       QStringLiteral("0100"),      QStringLiteral("$64"),
+    QStringLiteral("x64"),        QStringLiteral("X64"),       QStringLiteral("0x64"),
+    QStringLiteral("0X64"),       QStringLiteral("$FFFFFFFF"), QStringLiteral("$ffffffff"),
+    QStringLiteral("0x7FFFFFFF"), QStringLiteral("$80000000"), QStringLiteral("-2147483648"),
+    QStringLiteral("2147483647"), QStringLiteral("250"),       QStringLiteral("228"),
+    QStringLiteral("227"),        QStringLiteral("78"),        QStringLiteral("77"),
+    QStringLiteral("13"),         QStringLiteral("12"),        QStringLiteral("3"),
+    QStringLiteral("2"),          QStringLiteral("0"),         QStringLiteral("-0"),
+    QStringLiteral("-2"),         QStringLiteral("-13"),       QStringLiteral("5"),
 };
 
 } // namespace
@@ -28,7 +31,9 @@ QVector<StakeText> stakeCorpus(std::uint32_t seed, int fuzzed)
     for (const QString& integer : kIntegers)
         corpus.push_back({QStringLiteral("integer ") + integer, integer});
 
-    const auto add = [&corpus](const char* name, const QString& text) { corpus.push_back({QString::fromLatin1(name), text}); };
+    const auto add = [&corpus](const char* name, const QString& text) {
+        corpus.push_back({QString::fromLatin1(name), text});
+    };
     // At the field's limit the text counts as far as the 255th character.
     add("252 spaces and 100 (255)", QString(252, u' ') + QStringLiteral("100"));
     add("253 spaces and 100 (cut to 10)", QString(253, u' ') + QStringLiteral("100"));

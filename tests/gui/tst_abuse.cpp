@@ -40,7 +40,8 @@ std::uint32_t playerSeed()
 QString shown(const QString& text)
 {
     const QString all = escaped(text);
-    return all.size() <= 80 ? all : all.left(30) + QStringLiteral("...(%1 characters)...").arg(text.size()) + all.right(40);
+    return all.size() <= 80 ? all
+                            : all.left(30) + QStringLiteral("...(%1 characters)...").arg(text.size()) + all.right(40);
 }
 
 // What the field keeps of a pasted text: 255 units, less the first half of a pair it would cut.
@@ -52,7 +53,10 @@ QString fieldKeeps(const QString& text)
     return kept;
 }
 
-QString failureFor(const QString& text) { return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value."); }
+QString failureFor(const QString& text)
+{
+    return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value.");
+}
 
 // What the player did in one run, and the first rule seen broken.
 struct Tally {
@@ -63,7 +67,7 @@ struct Tally {
     int failedThrows = 0;
     int gamesOutOfCoins = 0;
     QMap<std::int32_t, int> wins; // by triple
-    std::deque<QString> recent; // the last events, for the report
+    std::deque<QString> recent;   // the last events, for the report
     QString problem;
 };
 
@@ -95,7 +99,11 @@ void play(RandomPlayer& player, Tchis& window, GameWatch& watch, int lastEvent, 
             problem = watch.checkAfterEvent();
         }
         if (!problem.isEmpty()) {
-            QStringList lines{QStringLiteral("seed %1, event %2, game %3: %4").arg(seed).arg(tally.events).arg(tally.games).arg(problem),
+            QStringList lines{QStringLiteral("seed %1, event %2, game %3: %4")
+                                  .arg(seed)
+                                  .arg(tally.events)
+                                  .arg(tally.games)
+                                  .arg(problem),
                               QStringLiteral("last events:")};
             lines.append(QStringList(tally.recent.begin(), tally.recent.end()));
             tally.problem = lines.join(QStringLiteral("\n  "));
@@ -114,7 +122,7 @@ void play(RandomPlayer& player, Tchis& window, GameWatch& watch, int lastEvent, 
 
 // How the prompt was answered.
 struct Answer {
-    QString entered;   // the field's text when the player left the prompt
+    QString entered; // the field's text when the player left the prompt
     bool accepted = false;
     QString how;
     QString problem;
@@ -125,7 +133,8 @@ struct Answer {
 // Esc, closing or Enter on a focused Cancel.
 void answerWithText(Answer& answer, const QString& text, int way, bool cancel)
 {
-    answerNextPrompt([&answer, text, way, cancel](TInputDialog& dialog) {
+    answerNextPrompt(
+        [&answer, text, way, cancel](TInputDialog& dialog) {
         QLineEdit& field = fieldOf(dialog);
         QPushButton& ok = buttonOf(dialog, "InputBoxOk");
         QPushButton& cancelButton = buttonOf(dialog, "InputBoxCancel");
@@ -197,7 +206,8 @@ void answerWithText(Answer& answer, const QString& text, int way, bool cancel)
             break;
         }
         answer.how += cancel ? QStringLiteral(", left without OK") : QStringLiteral(", confirmed");
-    }, answer.problem);
+        },
+        answer.problem);
 }
 
 // What the opening must have made of the answer: the coins, or nothing for a failed opening.
@@ -218,7 +228,8 @@ std::optional<std::int32_t> checkOpeningFrom(const Answer& answer, const Failure
         if (box.text != failureFor(stake))
             problem = QStringLiteral("the failure box shows \"%1\", not \"%2\"")
                           .arg(shown(box.text), shown(failureFor(stake)));
-        else if (box.format != Qt::PlainText || box.caption != QStringLiteral("tolmi") || box.icon != QMessageBox::Critical)
+        else if (box.format != Qt::PlainText || box.caption != QStringLiteral("tolmi") ||
+                 box.icon != QMessageBox::Critical)
             problem = QStringLiteral("the failure box is not a plain-text error box captioned tolmi");
         else if (!box.drawingProblem.isEmpty())
             problem = QStringLiteral("the failure box for \"%1\": %2").arg(shown(stake), box.drawingProblem);
@@ -231,7 +242,8 @@ void report(const char* run, const Tally& tally)
     QStringList wins;
     for (auto win = tally.wins.begin(); win != tally.wins.end(); ++win)
         wins << QStringLiteral("%1 x%2").arg(win.key()).arg(win.value());
-    qInfo("%s: %d events in %d games (%d closed by the player), %d throws, %d of them failed, %d games ran out of coins; wins: %s",
+    qInfo("%s: %d events in %d games (%d closed by the player), %d throws, %d of them failed, %d games ran out of "
+          "coins; wins: %s",
           run, tally.events, tally.games, tally.exits, tally.throws, tally.failedThrows, tally.gamesOutOfCoins,
           qPrintable(wins.join(QStringLiteral(", "))));
 }
@@ -310,7 +322,8 @@ void AbuseTest::stakeCorpusThroughThePrompt()
         const bool cancel = row % 9 == 8;
         // Texts with characters that no key types (control characters, lone surrogates) are
         // pasted, so that they reach the field.
-        const bool typable = std::all_of(stake.text.begin(), stake.text.end(), [](QChar c) { return c.isPrint() && !c.isSurrogate(); });
+        const bool typable =
+            std::all_of(stake.text.begin(), stake.text.end(), [](QChar c) { return c.isPrint() && !c.isSurrogate(); });
         const int way = typable ? static_cast<int>(row) : static_cast<int>(row / 2) * 4 + 1 + static_cast<int>(row % 2);
         Answer answer;
         FailureCatcher failures;
@@ -337,11 +350,12 @@ void AbuseTest::stakeCorpusThroughThePrompt()
         play(player, game.window(), watch, tally.events + kEventsPerCorpusGame, seed, tally);
     }
     report("stake corpus", tally);
-    qInfo("stake corpus: %lld texts, %d valid, %d invalid, %d prompts left without OK", static_cast<long long>(corpus.size()),
-          valid, invalid, cancelled);
+    qInfo("stake corpus: %lld texts, %d valid, %d invalid, %d prompts left without OK",
+          static_cast<long long>(corpus.size()), valid, invalid, cancelled);
     for (const QString& problem : problems)
         qWarning("%s", qPrintable(problem));
-    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 stake texts broke a rule; each is listed above").arg(problems.size())));
+    QVERIFY2(problems.isEmpty(),
+             qPrintable(QStringLiteral("%1 stake texts broke a rule; each is listed above").arg(problems.size())));
     QVERIFY2(tally.problem.isEmpty(), qPrintable(tally.problem));
     QVERIFY(valid >= 20 && invalid >= 40 && cancelled >= 5);
 }

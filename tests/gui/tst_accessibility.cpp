@@ -26,9 +26,8 @@ void listen(QAccessibleEvent* event) { heard().push_back({event->object(), event
 bool wasToldOf(QObject* object)
 {
     return std::any_of(heard().begin(), heard().end(), [object](const Heard& h) {
-        return h.object == object &&
-               (h.type == QAccessible::TextUpdated || h.type == QAccessible::TextInserted ||
-                h.type == QAccessible::NameChanged || h.type == QAccessible::ValueChanged);
+        return h.object == object && (h.type == QAccessible::TextUpdated || h.type == QAccessible::TextInserted ||
+                                      h.type == QAccessible::NameChanged || h.type == QAccessible::ValueChanged);
     });
 }
 
@@ -51,6 +50,7 @@ void AccessibilityTest::controlsSayWhatTheyAre_data()
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
 
+    // clang-format off
     QTest::newRow("throw button") << "Button1" << int(QAccessible::Button) << "Кинуть монету";
     QTest::newRow("number display") << "Edit1" << int(QAccessible::EditableText) << "Число броска";
     QTest::newRow("coins") << "Edit3" << int(QAccessible::EditableText) << "Ваши монеты";
@@ -59,6 +59,7 @@ void AccessibilityTest::controlsSayWhatTheyAre_data()
     QTest::newRow("pay table coins") << "Memo2" << int(QAccessible::EditableText)
                                      << "Таблица выплат: выигрыш в монетах";
     QTest::newRow("exit button") << "Button2" << int(QAccessible::Button) << "Выход";
+    // clang-format on
 }
 
 void AccessibilityTest::controlsSayWhatTheyAre()

@@ -46,6 +46,7 @@ void CloseRoadTest::endsTheRunWithStatusZero_data()
         QApplication::sendEvent(&w, &event);
     };
 
+    // clang-format off
     QTest::newRow("exit button at the start") << "100" << 0 << exitButton;
     QTest::newRow("exit button mid-game") << "100" << 3 << exitButton;
     QTest::newRow("exit button by keyboard") << "100" << 1 << exitButtonByKeyboard;
@@ -53,6 +54,7 @@ void CloseRoadTest::endsTheRunWithStatusZero_data()
     QTest::newRow("exit button after the coins ran out") << "5" << 1 << exitButton;
     QTest::newRow("close request after the coins ran out") << "5" << 1 << closeRequest;
     QTest::newRow("exit button after a failed opening") << "abc" << 0 << exitButton;
+    // clang-format on
     // A desktop logging out, Ctrl+C in a terminal, kill.
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
         QTest::addRow("signal %d mid-game", number) << "100" << 2 << Closer([number](Tchis&) { std::raise(number); });
@@ -94,9 +96,11 @@ void CloseRoadTest::endsTheRunWithStatusZero()
 void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen_data()
 {
     QTest::addColumn<int>("number");
+    // clang-format off
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGHUP") << SIGHUP;
+    // clang-format on
 }
 
 void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen()

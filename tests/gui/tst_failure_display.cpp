@@ -35,7 +35,10 @@ void whileTheBoxIsUp(const QString& message, const std::function<void(QMessageBo
     Application->ShowException(Exception(message));
 }
 
-QString notAnInteger(const QString& text) { return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"); }
+QString notAnInteger(const QString& text)
+{
+    return QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value");
+}
 
 } // namespace
 
@@ -59,6 +62,7 @@ void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
+    // clang-format off
     QTest::newRow("letter") << "Bad value" << "Bad value.";
     QTest::newRow("question mark") << "Really?" << "Really?.";
     QTest::newRow("colon") << "Reason:" << "Reason:.";
@@ -73,6 +77,7 @@ void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
     // What the player typed, exactly: a NUL and an unpaired surrogate survive.
     QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.");
     QTest::newRow("unpaired surrogate") << QString(QChar(0xD83D)) << QString(QChar(0xD83D)) + u'.';
+    // clang-format on
 }
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule()
@@ -91,9 +96,11 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("caption");
+    // clang-format off
     QTest::newRow("game") << "/usr/games/tolmi" << "tolmi";
     QTest::newRow("upper case") << "/opt/GAME.EXE" << "Game";
     QTest::newRow("two dots") << "/opt/win.big.exe" << "win";
+    // clang-format on
 }
 
 void FailureDisplayTest::captionIsTheApplicationTitle()
@@ -132,11 +139,13 @@ void FailureDisplayTest::aFailingHandlerEndsThereAndTheProgramGoesOn()
 void FailureDisplayTest::theWholeMessageShowsWithinTheScreen_data()
 {
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("short") << "abc";
     QTest::newRow("255 digits") << QString(255, u'9');
     QTest::newRow("255 line breaks") << QString(255, u'\n');
     QTest::newRow("long words and spaces") << QStringLiteral("Ж").repeated(120) + u' ' + QStringLiteral("w").repeated(134);
     QTest::newRow("mixed breaks") << QStringLiteral("12\r\n").repeated(60) + QString(15, u'x');
+    // clang-format on
 }
 
 void FailureDisplayTest::theWholeMessageShowsWithinTheScreen()
@@ -178,12 +187,14 @@ void FailureDisplayTest::theWholeMessageShowsWithinTheScreen()
 void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes_data()
 {
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("right-to-left override") << QChar(0x202E) + QStringLiteral("100");
     QTest::newRow("right-to-left mark first") << QChar(0x200F) + QStringLiteral("100");
     QTest::newRow("Hebrew word") << QStringLiteral("שלום 5");
     QTest::newRow("right-to-left embedding") << QChar(0x202B) + QStringLiteral("abc");
     QTest::newRow("left-to-right then Arabic") << QStringLiteral("12 مرحبا");
     QTest::newRow("unbalanced isolate") << QChar(0x2067) + QStringLiteral("x");
+    // clang-format on
 }
 
 void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
@@ -206,7 +217,8 @@ void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
         // Left to right: the opening apostrophe first, the quoted text, the closing one, the rest.
         QCOMPARE(open, 0);
         for (int i = open + 1; i < close; ++i)
-            QVERIFY2(x(open) < x(i) && x(i) <= x(close), qPrintable(QStringLiteral("character %1 is outside the quote").arg(i)));
+            QVERIFY2(x(open) < x(i) && x(i) <= x(close),
+                     qPrintable(QStringLiteral("character %1 is outside the quote").arg(i)));
         for (int i = close + 1; i < shown.size(); ++i)
             QVERIFY2(x(i) > x(close), qPrintable(QStringLiteral("character %1 of the message moved").arg(i)));
         QVERIFY(x(shown.indexOf(QStringLiteral("is not"))) < x(shown.indexOf(QStringLiteral("value"))));

@@ -22,9 +22,21 @@ constexpr ControlDescription kControls[] = {
 // The same layout, claimed to be made where "0" measured `textHeight` pixels.
 FormDescription layoutFor(int textHeight)
 {
-    return FormDescription{.name = "Scaled", .caption = "", .left = 0, .top = 0, .width = 208, .height = 134,
-                    .designWidth = 200, .designHeight = 100, .autoSize = true, .color = clBtnFace, .font = &kSmall,
-                    .pixelsPerInch = 96, .textHeight = textHeight, .onCreate = "", .controls = kControls};
+    return FormDescription{.name = "Scaled",
+                           .caption = "",
+                           .left = 0,
+                           .top = 0,
+                           .width = 208,
+                           .height = 134,
+                           .designWidth = 200,
+                           .designHeight = 100,
+                           .autoSize = true,
+                           .color = clBtnFace,
+                           .font = &kSmall,
+                           .pixelsPerInch = 96,
+                           .textHeight = textHeight,
+                           .onCreate = "",
+                           .controls = kControls};
 }
 
 } // namespace

@@ -43,12 +43,16 @@ private Q_SLOTS:
 void MemoPasteTest::nothingToPastePastesNothing_data()
 {
     QTest::addColumn<MakeField>("make");
+    // clang-format off
     QTest::newRow("TMemo") << MakeField([](QWidget& window) {
+        // clang-format on
         auto* memo = new TMemo(&window);
         memo->SetLines({QStringLiteral("111"), QStringLiteral("222")});
         return Field{[memo] { return memo->toPlainText(); }, [memo] { memo->paste(); }, memo};
     });
+    // clang-format off
     QTest::newRow("guarded QTextEdit") << MakeField([](QWidget& window) {
+        // clang-format on
         auto* edit = new PasteGuarded<QTextEdit>(&window);
         edit->setPlainText(QStringLiteral("111\n222"));
         return Field{[edit] { return edit->toPlainText(); }, [edit] { edit->paste(); }, edit};

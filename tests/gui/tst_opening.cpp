@@ -34,6 +34,7 @@ void OpeningTest::opensFromTheStake_data()
     QTest::addColumn<int>("coins");
     QTest::addColumn<int>("spread");
 
+    // clang-format off
     QTest::newRow("default 100") << "100" << "20" << 20 << 25;
     QTest::newRow("advertised maximum 250") << "250" << "50" << 50 << 50;
     QTest::newRow("1000 is capped") << "1000" << "50" << 50 << 50;
@@ -55,6 +56,7 @@ void OpeningTest::opensFromTheStake_data()
     QTest::newRow("0x64") << "0x64" << "20" << 20 << 25;
     QTest::newRow("largest integer") << "2147483647" << "50" << 50 << 50;
     QTest::newRow("smallest integer") << "-2147483648" << "-429496730" << -429496730 << 0;
+    // clang-format on
 }
 
 void OpeningTest::opensFromTheStake()
@@ -85,6 +87,7 @@ void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp_data()
     QTest::addColumn<QString>("stake");
     QTest::addColumn<QString>("message");
 
+    // clang-format off
     QTest::newRow("letters") << "abc" << "'abc' is not a valid integer value.";
     QTest::newRow("emptied field") << "" << "'' is not a valid integer value.";
     QTest::newRow("trailing space") << "100 " << "'100 ' is not a valid integer value.";
@@ -93,6 +96,7 @@ void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp_data()
     // Markup in the answer is shown as the player typed it, never interpreted.
     QTest::newRow("markup") << "<b>5</b>" << "'<b>5</b>' is not a valid integer value.";
     QTest::newRow("image tag") << "<img src=x>" << "'<img src=x>' is not a valid integer value.";
+    // clang-format on
 }
 
 void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp()

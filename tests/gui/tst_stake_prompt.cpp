@@ -23,8 +23,8 @@ QString answerPrompt(const std::function<void(TInputDialog&)>& player)
 {
     QString problem;
     answerNextPrompt(player, problem);
-    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите вашу сумму в руб.(max 250)"),
-                                    QStringLiteral("100"));
+    const QString answer = InputBox(QStringLiteral("Добро пожаловать!"),
+                                    QStringLiteral("Введите вашу сумму в руб.(max 250)"), QStringLiteral("100"));
     if (!problem.isEmpty())
         QTest::qFail(qPrintable(problem), __FILE__, __LINE__);
     return answer;
@@ -99,25 +99,31 @@ void StakePromptTest::answers_data()
         return [name](TInputDialog& dialog) { QTest::mouseClick(&buttonOf(dialog, name), Qt::LeftButton); };
     };
 
+    // clang-format off
     QTest::newRow("OK keeps the default") << Player(clickButton("InputBoxOk")) << "100";
     QTest::newRow("Enter keeps the default") << Player(key(Qt::Key_Return)) << "100";
     QTest::newRow("keypad Enter") << Player(key(Qt::Key_Enter)) << "100";
     QTest::newRow("typing replaces the default") << typeThen("250", key(Qt::Key_Return)) << "250";
     QTest::newRow("text as typed, spaces kept") << typeThen(" 12 ", clickButton("InputBoxOk")) << " 12 ";
     QTest::newRow("emptied field") << typeThen("", [](TInputDialog& dialog) {
+        // clang-format on
         press(dialog, Qt::Key_Delete);
         press(dialog, Qt::Key_Return);
     }) << "";
+    // clang-format off
     QTest::newRow("Cancel gives the default") << typeThen("abc", clickButton("InputBoxCancel")) << "100";
     QTest::newRow("Esc gives the default") << typeThen("abc", key(Qt::Key_Escape)) << "100";
     QTest::newRow("closing gives the default") << typeThen("abc", [](TInputDialog& dialog) { dialog.close(); })
                                                << "100";
     QTest::newRow("Enter on a focused Cancel cancels") << typeThen("abc", [](TInputDialog& dialog) {
+        // clang-format on
         press(dialog, Qt::Key_Tab);
         press(dialog, Qt::Key_Tab);
         press(dialog, Qt::Key_Return);
     }) << "100";
+    // clang-format off
     QTest::newRow("Space on a focused OK") << typeThen("7", [](TInputDialog& dialog) {
+        // clang-format on
         press(dialog, Qt::Key_Tab);
         press(dialog, Qt::Key_Space);
     }) << "7";
@@ -216,7 +222,8 @@ void StakePromptTest::isCentredAndShowsItsWholeCaption()
     answerPrompt([](TInputDialog& dialog) {
         const QRect screen = dialog.screen()->availableGeometry();
         const QPoint offset = dialog.frameGeometry().center() - screen.center();
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
         const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle());
         QVERIFY(dialog.width() >= captionWidth + 100);
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());

@@ -13,8 +13,7 @@ namespace {
 struct ScriptedGame {
     explicit ScriptedGame(const QString& stake, ScriptedSource script = {})
         : source(new ScriptedSource(std::move(script))), game(stake, std::unique_ptr<tolmi::RandomSource>(source))
-    {
-    }
+    {}
     Tchis& window() const { return game.window(); }
     void click() const { QTest::mouseClick(window().Button1, Qt::LeftButton); }
 
@@ -122,9 +121,11 @@ void ThrowTest::crossingWinsPayByTheRollsRow_data()
     QTest::addColumn<QString>("coins");
     QTest::addColumn<QString>("message");
 
+    // clang-format off
     QTest::newRow("111 + 111 pays 222") << digit::k111 << "222" << "21" << "Ты выйграл 2 монеты!";
     QTest::newRow("777 + 111 pays 888") << digit::k777 << "888" << "59" << "Ты выйграл 40 монет!";
     QTest::newRow("888 + 111 is 999") << digit::k888 << "999" << "19" << "Ты ничего не выйграл!";
+    // clang-format on
 }
 
 void ThrowTest::crossingWinsPayByTheRollsRow()

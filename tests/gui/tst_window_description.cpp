@@ -2,8 +2,8 @@
 // which fonts, with which text and in which order; the fixed client area; and the fonts that
 // stand in for the named faces.
 
-#include "game_window.h"
 #include "core/pay_table.h"
+#include "game_window.h"
 #include "platform/font_substitutes.h"
 #include "platform/sysutils.h"
 #include "support/scripted_source.h"
@@ -78,8 +78,9 @@ void WindowDescriptionTest::standInFontsAreInstalled()
         font.setBold(true);
         // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ.
         const QString got = QFontInfo(font).family();
-        QVERIFY2(got == family, qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
-                                               .arg(family, Utf8Text(substitute.named), got, Utf8Text(substitute.debianPackage))));
+        QVERIFY2(got == family,
+                 qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
+                                .arg(family, Utf8Text(substitute.named), got, Utf8Text(substitute.debianPackage))));
     }
 }
 
@@ -90,6 +91,7 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     QTest::addColumn<bool>("bold");
     QTest::addColumn<int>("lineHeight"); // the named face's, from the design
     QTest::addColumn<int>("standIn");    // the pixel size measured for the stand-in
+    // clang-format off
     QTest::newRow("window font") << "MS Sans Serif" << 11 << false << 13 << 11;
     QTest::newRow("button font") << "MS Sans Serif" << 11 << true << 13 << 11;
     QTest::newRow("caption font") << "MS Sans Serif" << 13 << false << 15 << 13;
@@ -98,6 +100,7 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     QTest::newRow("pay table font") << "Palatino Linotype" << 19 << true << 26 << 18;
     // A size the design does not show: in proportion to the nearest one (1.375 x 40 = 55).
     QTest::newRow("scaled roll font") << "Palatino Linotype" << 40 << true << 55 << 38;
+    // clang-format on
 }
 
 void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeight()
@@ -108,8 +111,8 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     QFETCH(int, lineHeight);
     QFETCH(int, standIn);
     const QByteArray name = face.toUtf8();
-    const FontDescription spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels,
-                               bold, clBlack};
+    const FontDescription spec{std::string_view(name.constData(), static_cast<std::size_t>(name.size())), pixels, bold,
+                               clBlack};
     const QFont font = FontFor(spec);
     QCOMPARE(font.pixelSize(), standIn);
     QCOMPARE(font.bold(), bold);

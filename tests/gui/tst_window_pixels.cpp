@@ -32,7 +32,8 @@ int pixelsNear(const QImage& image, const QRect& area, QColor colour, int slack)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            count += std::abs(pixel.red() - colour.red()) <= slack && std::abs(pixel.green() - colour.green()) <= slack &&
+            count += std::abs(pixel.red() - colour.red()) <= slack &&
+                             std::abs(pixel.green() - colour.green()) <= slack &&
                              std::abs(pixel.blue() - colour.blue()) <= slack
                          ? 1
                          : 0;
@@ -130,7 +131,9 @@ void WindowPixelsTest::everyControlShowsItsDescribedGroundAndInk()
             continue;
         const QColor ink = (spec.font ? *spec.font : *form.font).color.resolve(classic);
         const int inkPixels = pixelsNear(image, area, ink, 48) - pixelsNear(withoutTexts, area, ink, 48);
-        QVERIFY2(inkPixels >= 20, qPrintable(QStringLiteral("%1: its text drew %2 pixels of %3").arg(name).arg(inkPixels).arg(ink.name())));
+        QVERIFY2(
+            inkPixels >= 20,
+            qPrintable(QStringLiteral("%1: its text drew %2 pixels of %3").arg(name).arg(inkPixels).arg(ink.name())));
     }
 }
 

@@ -6,13 +6,15 @@
 namespace tolmi::odds {
 
 BandGrid::BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest,
-                   std::int32_t coinsHighest) :
-    spreadLow_(spreadLowest), coinsLow_(coinsLowest),
-    columns_(static_cast<std::size_t>(std::int64_t {coinsHighest} - coinsLowest + 1)),
-    first_(static_cast<std::size_t>(std::int64_t {spreadHighest} - spreadLowest + 1), 0), last_(first_.size(), -1),
-    origin_(first_.size(), 0), offset_(first_.size(), 0)
-{
-}
+                   std::int32_t coinsHighest)
+    : spreadLow_(spreadLowest),
+      coinsLow_(coinsLowest),
+      columns_(static_cast<std::size_t>(std::int64_t{coinsHighest} - coinsLowest + 1)),
+      first_(static_cast<std::size_t>(std::int64_t{spreadHighest} - spreadLowest + 1), 0),
+      last_(first_.size(), -1),
+      origin_(first_.size(), 0),
+      offset_(first_.size(), 0)
+{}
 
 void BandGrid::clear()
 {

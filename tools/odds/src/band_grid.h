@@ -18,8 +18,8 @@ public:
     std::int32_t coinsLow() const { return coinsLow_; }
     std::size_t rows() const { return first_.size(); }
     std::size_t columns() const { return columns_; }
-    std::int64_t rowOf(std::int32_t spread) const { return std::int64_t {spread} - spreadLow_; }
-    std::int64_t columnOf(std::int32_t coins) const { return std::int64_t {coins} - coinsLow_; }
+    std::int64_t rowOf(std::int32_t spread) const { return std::int64_t{spread} - spreadLow_; }
+    std::int64_t columnOf(std::int32_t coins) const { return std::int64_t{coins} - coinsLow_; }
 
     // Rows from liveBegin() to liveEnd() (one past) are the only ones that may hold chance.
     std::size_t liveBegin() const { return liveBegin_; }

@@ -51,13 +51,13 @@ std::vector<Point> pointsOf(const Session& session)
 {
     std::vector<Point> points;
     points.push_back({0, double(session.startCoins), double(session.startCoins), double(session.startCoins),
-        double(session.startCoins), 1});
+                      double(session.startCoins), 1});
     double ended = 0;
     for (std::size_t n = 0; n < session.steps.size(); ++n) {
         const ThrowStep& step = session.steps[n];
         ended += step.endsHere;
         points.push_back({double(n + 1), step.meanCoins, double(step.coinsLow), double(step.coinsMedian),
-            double(step.coinsHigh), step.playing - step.endsHere});
+                          double(step.coinsHigh), step.playing - step.endsHere});
         if (session.canEnd && ended >= 0.99)
             break;
     }

@@ -10,9 +10,9 @@ namespace tolmi::odds {
 namespace {
 
 Comparison aroundMean(std::string figure, double exact, double simulated, double standardError, double z,
-    bool enoughSamples)
+                      bool enoughSamples)
 {
-    Comparison row {std::move(figure), exact, simulated, simulated - z * standardError, simulated + z * standardError};
+    Comparison row{std::move(figure), exact, simulated, simulated - z * standardError, simulated + z * standardError};
     row.judged = enoughSamples;
     return row;
 }
@@ -27,7 +27,7 @@ Comparison chance(std::string figure, double exact, const Tally& hits, double z)
     const auto trials = static_cast<std::int64_t>(hits.count);
     const auto won = static_cast<std::int64_t>(std::llround(hits.sum));
     const ChanceInterval interval = exactChanceInterval(won, trials, upperTail(z));
-    Comparison row {std::move(figure), exact, trials > 0 ? hits.mean() : 0.0, interval.low, interval.high};
+    Comparison row{std::move(figure), exact, trials > 0 ? hits.mean() : 0.0, interval.low, interval.high};
     row.judged = trials > 0;
     return row;
 }
@@ -46,7 +46,7 @@ double lengthAtRank(const std::map<std::uint64_t, std::uint64_t>& lengths, std::
 
 // Games that did not end count as longer than any that did.
 Comparison quantile(std::string figure, double exact, double share,
-    const std::map<std::uint64_t, std::uint64_t>& lengths, double games, double z)
+                    const std::map<std::uint64_t, std::uint64_t>& lengths, double games, double z)
 {
     const auto n = static_cast<std::int64_t>(games);
     const RankInterval ranks = quantileRanks(n, share, upperTail(z));
@@ -57,8 +57,8 @@ Comparison quantile(std::string figure, double exact, double share,
             ended += static_cast<double>(entry.second);
         return static_cast<double>(r) <= ended ? lengthAtRank(lengths, r) : kOpen;
     };
-    Comparison row {std::move(figure), exact, n > 0 ? rank(static_cast<std::int64_t>(std::ceil(games * share))) : 0.0,
-        ranks.low ? rank(*ranks.low) : -kOpen, ranks.high ? rank(*ranks.high) : kOpen};
+    Comparison row{std::move(figure), exact, n > 0 ? rank(static_cast<std::int64_t>(std::ceil(games * share))) : 0.0,
+                   ranks.low ? rank(*ranks.low) : -kOpen, ranks.high ? rank(*ranks.high) : kOpen};
     row.judged = n > 0;
     return row;
 }
@@ -77,11 +77,11 @@ std::vector<Comparison> compare(const ExactFigures& exact, const SimulationResul
         // One sample a chain: their spread says something only when every chain is long.
         const bool longEnough = simulated.fewestLongRunThrows >= kFewestLongRunThrows;
         rows.push_back(aroundMean("long-run hit frequency", run.hitFrequency, simulated.longRunHits.mean(),
-            simulated.longRunHits.standardError(), z, longEnough));
+                                  simulated.longRunHits.standardError(), z, longEnough));
         rows.push_back(aroundMean("long-run return to player", run.returnToPlayer, simulated.longRunReturn.mean(),
-            simulated.longRunReturn.standardError(), z, longEnough));
+                                  simulated.longRunReturn.standardError(), z, longEnough));
         rows.push_back(aroundMean("long-run mean Spread", run.meanSpread, simulated.longRunSpread.mean(),
-            simulated.longRunSpread.standardError(), z, longEnough));
+                                  simulated.longRunSpread.standardError(), z, longEnough));
     }
 
     const Session& session = exact.session;
@@ -92,21 +92,21 @@ std::vector<Comparison> compare(const ExactFigures& exact, const SimulationResul
     if (session.canEnd) {
         rows.push_back(aroundMean("expected throws until no coins", session.expectedThrows, simulated.throws, z));
         rows.push_back(quantile("median throws until no coins", static_cast<double>(session.medianThrows), 0.5,
-            simulated.throwsUntilEnd, games, z));
+                                simulated.throwsUntilEnd, games, z));
         rows.push_back(quantile("90th percentile of throws", static_cast<double>(session.throws90), 0.9,
-            simulated.throwsUntilEnd, games, z));
+                                simulated.throwsUntilEnd, games, z));
         rows.push_back(chance("chance of ever doubling the coins", session.doublingChance, simulated.doubled, z));
     } else {
         const std::string within = std::to_string(session.steps.size());
         rows.push_back(chance("chance the game ends within " + within + " throws", session.endedWithin, ended, z));
         rows.push_back(aroundMean("mean coins after " + within + " throws", session.steps.back().meanCoins,
-            simulated.coinsAtEnd, z));
+                                  simulated.coinsAtEnd, z));
     }
     for (const std::size_t n : exact.returnThrows) {
         if (const auto found = simulated.returnOverFirst.find(n); found != simulated.returnOverFirst.end())
             rows.push_back(aroundMean("return over the first " + std::to_string(n) + " throws",
-                session.returnOverFirst(n), found->second.ratio(), found->second.standardError(), z,
-                found->second.count >= kFewestForMean));
+                                      session.returnOverFirst(n), found->second.ratio(), found->second.standardError(),
+                                      z, found->second.count >= kFewestForMean));
     }
     return rows;
 }

@@ -13,7 +13,7 @@ namespace tolmi::odds {
 // does.
 class FixedWords final : public RandomSource {
 public:
-    explicit FixedWords(std::uint32_t first, std::uint32_t second = 0) : words_ {first, second} {}
+    explicit FixedWords(std::uint32_t first, std::uint32_t second = 0) : words_{first, second} {}
     std::uint32_t next() override
     {
         const std::uint32_t word = words_[index_];

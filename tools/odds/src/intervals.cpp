@@ -49,8 +49,7 @@ double regularizedBeta(double x, double a, double b)
         return 0;
     if (x >= 1)
         return 1;
-    const double logFront =
-        std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+    const double logFront = std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
     const double front = std::exp(logFront);
     if (x < (a + 1) / (a + b + 2))
         return front * betaFraction(a, b, x) / a;
@@ -58,7 +57,8 @@ double regularizedBeta(double x, double a, double b)
 }
 
 // The p in [0, 1] where an increasing `f` crosses `target`.
-template <typename F> double crossing(F f, double target)
+template <typename F>
+double crossing(F f, double target)
 {
     double low = 0, high = 1;
     for (int step = 0; step < 200 && high - low > 1e-17; ++step) {

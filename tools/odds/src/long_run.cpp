@@ -13,8 +13,8 @@ namespace {
 
 bool canFall(const std::vector<ThrowOutcome>& outcomes, std::int32_t spread)
 {
-    return std::any_of(
-        outcomes.begin(), outcomes.end(), [&](const ThrowOutcome& o) { return o.spreadAfter < spread && o.pairs > 0; });
+    return std::any_of(outcomes.begin(), outcomes.end(),
+                       [&](const ThrowOutcome& o) { return o.spreadAfter < spread && o.pairs > 0; });
 }
 
 // The lowest Spread of every game opened with coins: go down from the smallest opening Spread
@@ -31,7 +31,7 @@ std::int32_t lowestReachableSpread()
 
 double LongRun::chanceAt(std::int32_t spread) const
 {
-    const std::int64_t index = std::int64_t {spread} - lowestSpread;
+    const std::int64_t index = std::int64_t{spread} - lowestSpread;
     if (index < 0 || index >= static_cast<std::int64_t>(chanceOfSpread.size()))
         return 0;
     return chanceOfSpread[static_cast<std::size_t>(index)];

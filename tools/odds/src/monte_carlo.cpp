@@ -24,7 +24,7 @@ constexpr std::uint64_t kLongRunWarmUp = 5000;
 // draw unrelated streams.
 std::uint32_t jobSeed(std::uint32_t seed, std::uint64_t job)
 {
-    std::seed_seq sequence {seed, static_cast<std::uint32_t>(job), static_cast<std::uint32_t>(job >> 32)};
+    std::seed_seq sequence{seed, static_cast<std::uint32_t>(job), static_cast<std::uint32_t>(job >> 32)};
     std::uint32_t word = 0;
     sequence.generate(&word, &word + 1);
     return word;
@@ -185,7 +185,7 @@ double RatioTally::standardError() const
 }
 
 PlayedGame playGame(GameState game, MersenneSource& source, std::uint64_t limit, std::int32_t doubleAt,
-    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint)
+                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint)
 {
     // The hot path: per throw one call into the core, a compare for the doubling watch and one
     // for the next checkpoint.
@@ -218,17 +218,17 @@ PlayedGame playGame(GameState game, MersenneSource& source, std::uint64_t limit,
 
 SimulationResult simulate(const SimulationPlan& plan)
 {
-    Context context {plan, costOfThrow(), coinsForStake(plan.stake), 0, plan.returnThrows};
+    Context context{plan, costOfThrow(), coinsForStake(plan.stake), 0, plan.returnThrows};
     context.startSpread = startingSpread(context.startCoins, 0);
     std::sort(context.checkpoints.begin(), context.checkpoints.end());
-    context.checkpoints.erase(
-        std::unique(context.checkpoints.begin(), context.checkpoints.end()), context.checkpoints.end());
+    context.checkpoints.erase(std::unique(context.checkpoints.begin(), context.checkpoints.end()),
+                              context.checkpoints.end());
 
     // Jobs: one per width, then kJobsPerPart long-run chains, then kJobsPerPart shares of games.
     const std::uint64_t widthJobs = plan.widths.size();
     const std::uint64_t allJobs = widthJobs + 2 * kJobsPerPart;
     std::vector<JobResult> results(allJobs);
-    std::atomic<std::uint64_t> nextJob {0};
+    std::atomic<std::uint64_t> nextJob{0};
     const auto worker = [&] {
         for (std::uint64_t job = nextJob++; job < allJobs; job = nextJob++) {
             if (job < widthJobs)

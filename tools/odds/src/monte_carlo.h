@@ -76,6 +76,6 @@ struct PlayedGame {
     std::int32_t coinsAtEnd = 0;
 };
 PlayedGame playGame(GameState start, MersenneSource& source, std::uint64_t limit, std::int32_t doubleAt,
-    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint);
+                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint);
 
 } // namespace tolmi::odds

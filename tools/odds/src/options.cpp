@@ -6,7 +6,6 @@
 
 #include <CLI/CLI.hpp>
 
-
 namespace tolmi::odds {
 namespace {
 
@@ -21,7 +20,8 @@ std::optional<std::int64_t> positiveCount(std::string_view text, std::int64_t mo
 
 std::string countError(std::string_view option, std::string_view text, std::int64_t most)
 {
-    return std::string(option) + ": '" + std::string(text) + "' is not a whole number from 1 to " + std::to_string(most);
+    return std::string(option) + ": '" + std::string(text) + "' is not a whole number from 1 to " +
+           std::to_string(most);
 }
 
 // Only what the stake prompt can hold: UTF-8 text.
@@ -78,9 +78,13 @@ std::optional<std::string> readCommandLine(const std::vector<std::string_view>& 
     app.add_option("--stake", raw.stakes)->allow_extra_args(false);
     app.add_option("--throws", raw.throws)->allow_extra_args(false);
     CLI::Option* simulate = app.add_flag("--simulate", raw.simulate);
-    const std::vector<std::pair<const char*, std::optional<std::string>*>> single {{"--svg", &raw.svg},
-        {"--games", &raw.games}, {"--seed", &raw.seed}, {"--threads", &raw.threads},
-        {"--endless-throws", &raw.endlessThrows}, {"--replay", &raw.replay}};
+    const std::vector<std::pair<const char*, std::optional<std::string>*>> single{
+        {"--svg", &raw.svg},
+        {"--games", &raw.games},
+        {"--seed", &raw.seed},
+        {"--threads", &raw.threads},
+        {"--endless-throws", &raw.endlessThrows},
+        {"--replay", &raw.replay}};
     std::vector<std::string> values(single.size());
     std::vector<CLI::Option*> options;
     for (std::size_t k = 0; k < single.size(); ++k)
@@ -151,8 +155,10 @@ std::optional<std::string> readOdds(const RawOptions& raw, Options& options)
         std::int64_t most;
     };
     std::int64_t read[4] = {0, 0, 0, 0};
-    const Count counts[4] = {{"--games", raw.games, 1'000'000'000}, {"--seed", raw.seed, 2'147'483'647},
-        {"--threads", raw.threads, 1024}, {"--endless-throws", raw.endlessThrows, static_cast<std::int64_t>(kMostEndlessThrows)}};
+    const Count counts[4] = {{"--games", raw.games, 1'000'000'000},
+                             {"--seed", raw.seed, 2'147'483'647},
+                             {"--threads", raw.threads, 1024},
+                             {"--endless-throws", raw.endlessThrows, static_cast<std::int64_t>(kMostEndlessThrows)}};
     for (std::size_t k = 0; k < 4; ++k) {
         if (!counts[k].text)
             continue;

@@ -89,7 +89,8 @@ ReplaySummary writeReplay(std::ostream& out, const ReplayRequest& request)
         if (stake)
             out << ",\"stake\":" << *stake << ",\"coins\":" << game.Coins << ",\"spread\":" << game.Spread << "}\n";
         else
-            out << ",\"failure\":" << jsonString(failure) << ",\"coins_text\":" << jsonString(kUnopenedCoinField) << "}\n";
+            out << ",\"failure\":" << jsonString(failure) << ",\"coins_text\":" << jsonString(kUnopenedCoinField)
+                << "}\n";
     } else {
         out << "Game started at " << time << " UTC (seed " << request.millisecond << "), stake text '"
             << request.stakeText << "'\n";

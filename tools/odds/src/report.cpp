@@ -64,8 +64,8 @@ void printBands(std::ostream& out, std::int32_t step)
             widths += " to " + std::to_string(to);
         std::string text = "never wins";
         if (chance.winningPairs > 0) {
-            text = std::to_string(chance.winningPairs) + "/(" + std::to_string(chance.allPairs / std::abs(from)) + w
-                + ") = " + format("%.6g", chance.value());
+            text = std::to_string(chance.winningPairs) + "/(" + std::to_string(chance.allPairs / std::abs(from)) + w +
+                   ") = " + format("%.6g", chance.value());
             if (!open && to != from)
                 text += " .. " + format("%.6g", winChanceAtWidth(to).value());
         }
@@ -94,8 +94,8 @@ void printWinChances(std::ostream& out, const ExactFigures& figures)
            "offsets, the pairs that win:\n";
     const WinChance atZero = winChanceAtWidth(0);
     row(out, "w = 0",
-        std::to_string(atZero.winningPairs) + "/" + std::to_string(atZero.allPairs)
-            + " (the offset is 0: every throw wins by its own triple)");
+        std::to_string(atZero.winningPairs) + "/" + std::to_string(atZero.allPairs) +
+            " (the offset is 0: every throw wins by its own triple)");
     printBands(out, 1);
     out << "  negative widths (a game opened with no coins; the offset is one of w .. -1):\n";
     printBands(out, -1);
@@ -118,8 +118,8 @@ void printLongRun(std::ostream& out, const LongRun& run)
     row(out, "hit frequency",
         fixed(run.hitFrequency) + "  (one throw in " + format("%.2f", 1 / run.hitFrequency) + ")");
     row(out, "return to player",
-        fixed(run.returnToPlayer) + "  (" + format("%.2f", 100 * run.returnToPlayer)
-            + " coins back for every 100 played)");
+        fixed(run.returnToPlayer) + "  (" + format("%.2f", 100 * run.returnToPlayer) +
+            " coins back for every 100 played)");
     row(out, "mean Spread at the start of a throw", fixed(run.meanSpread, 6));
     out << "  distribution of Spread at the start of a throw (share of all throws; every loop of the\n"
            "  chain takes a multiple of 5 throws, so this is a long-run share, not a limit):\n";
@@ -171,8 +171,8 @@ void printSession(std::ostream& out, const ExactFigures& figures)
                "  Figures per throw for a player who keeps pressing:\n";
         row(out, "mean coins after " + std::to_string(n) + " throws", fixed(s.steps.back().meanCoins, 6));
         row(out, "10% / 50% / 90% of games hold at most",
-            std::to_string(s.steps.back().coinsLow) + " / " + std::to_string(s.steps.back().coinsMedian) + " / "
-                + std::to_string(s.steps.back().coinsHigh) + " coins");
+            std::to_string(s.steps.back().coinsLow) + " / " + std::to_string(s.steps.back().coinsMedian) + " / " +
+                std::to_string(s.steps.back().coinsHigh) + " coins");
         out << "  The long run above is that of games opened with coins. This one has none: Spread\n"
                "  falls without bound, the chance of a win falls like 1/|w|, and the hit frequency and\n"
                "  the return to player per throw tend to 0.\n";
@@ -203,7 +203,7 @@ double leftOutMass(const ExactFigures& figures)
 }
 
 void printComparisons(std::ostream& out, const std::vector<Comparison>& rows, const SimulationPlan& plan,
-    const SimulationResult& result, double seconds)
+                      const SimulationResult& result, double seconds)
 {
     out << "Monte Carlo cross-check, stake " << plan.stake << ": " << plan.games << " games";
     if (plan.longRunThrows > 0)
@@ -218,17 +218,20 @@ void printComparisons(std::ostream& out, const std::vector<Comparison>& rows, co
         << kFewestForMean << " games on (the long run:\n  each of its chains " << kFewestLongRunThrows
         << " throws or longer); below that a mean is not judged.\n";
     char line[256];
-    std::snprintf(
-        line, sizeof line, "  %-40s %16s %16s  %-35s %s\n", "figure", "exact", "simulated", "interval", "agrees");
+    std::snprintf(line, sizeof line, "  %-40s %16s %16s  %-35s %s\n", "figure", "exact", "simulated", "interval",
+                  "agrees");
     out << line;
     for (const Comparison& c : rows) {
         std::string interval = "too few samples";
         if (c.judged) {
-            interval = (std::isinf(c.low) ? std::string("(-inf") : "[" + format("%.9g", c.low)) + ", "
-                + (std::isinf(c.high) ? std::string("+inf)") : format("%.9g", c.high) + "]");
+            interval = (std::isinf(c.low) ? std::string("(-inf") : "[" + format("%.9g", c.low)) + ", " +
+                       (std::isinf(c.high) ? std::string("+inf)") : format("%.9g", c.high) + "]");
         }
         std::snprintf(line, sizeof line, "  %-40s %16.9g %16.9g  %-35s %s\n", c.figure.c_str(), c.exact, c.simulated,
-            interval.c_str(), !c.judged ? "-" : c.agrees() ? "yes" : "NO");
+                      interval.c_str(),
+                      !c.judged    ? "-"
+                      : c.agrees() ? "yes"
+                                   : "NO");
         out << line;
     }
     const auto disagreeing = std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.agrees(); });

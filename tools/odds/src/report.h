@@ -15,7 +15,7 @@ void printWinChances(std::ostream& out, const ExactFigures& figures);
 void printLongRun(std::ostream& out, const LongRun& run);
 void printSession(std::ostream& out, const ExactFigures& figures);
 void printComparisons(std::ostream& out, const std::vector<Comparison>& rows, const SimulationPlan& plan,
-    const SimulationResult& result, double seconds);
+                      const SimulationResult& result, double seconds);
 
 // The total chance that the analysis of a stake leaves out, and whether it keeps under 1e-9.
 double leftOutMass(const ExactFigures& figures);

@@ -36,7 +36,8 @@ struct StepTotals {
 
 // out[k] += chance * in[k]: the work of a throw, kept in a loop of its own over arrays that do
 // not overlap, so that the compiler can do it on several cells at once.
-TOLMI_ODDS_WIDEST_VECTORS void addScaled(double* __restrict out, const double* __restrict in, std::int64_t n, double chance)
+TOLMI_ODDS_WIDEST_VECTORS void addScaled(double* __restrict out, const double* __restrict in, std::int64_t n,
+                                         double chance)
 {
     for (std::int64_t k = 0; k < n; ++k)
         out[k] += chance * in[k];
@@ -57,8 +58,8 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
     constexpr std::size_t kSideBySide = 4;
     for (std::size_t i = 0; i < live.size(); i += kSideBySide) {
         const std::size_t count = std::min(kSideBySide, live.size() - i);
-        std::array<const double*, kSideBySide> bands {};
-        std::array<double, kSideBySide> sum {};
+        std::array<const double*, kSideBySide> bands{};
+        std::array<double, kSideBySide> sum{};
         std::int64_t common = width(live[i]);
         for (std::size_t j = 0; j < count; ++j) {
             bands[j] = grid.band(live[i + j]);
@@ -97,7 +98,7 @@ Kept keptColumns(const BandGrid& from, std::size_t r, std::int64_t shift, const 
 StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& table)
 {
     to.clear();
-    const std::int64_t columnShift = std::int64_t {from.coinsLow()} - to.coinsLow();
+    const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
     for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
         if (from.empty(r))
             continue;

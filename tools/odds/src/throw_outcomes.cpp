@@ -16,7 +16,7 @@
 namespace tolmi::odds {
 namespace {
 
-constexpr std::uint64_t kAllWords = std::uint64_t {1} << 32;
+constexpr std::uint64_t kAllWords = std::uint64_t{1} << 32;
 // Coins for the probe throws: far from 0, so the end of a game never colours an outcome.
 constexpr std::int32_t kProbeCoins = 1'000'000;
 
@@ -50,7 +50,7 @@ Effect playThrow(std::int32_t spread, std::int32_t width, std::int32_t digit, st
     const PayRow* row = payRowFor(game.Roll);
     const std::int32_t won = row != nullptr ? row->coinsWon : 0;
     return {wrappingSub(game.Coins, before.Coins), game.Spread, won,
-        wrappingAdd(wrappingSub(game.NetLoss, before.NetLoss), won)};
+            wrappingAdd(wrappingSub(game.NetLoss, before.NetLoss), won)};
 }
 
 // The offsets of `offsets` that make the digit's triple plus the offset equal a triple.
@@ -59,7 +59,7 @@ std::vector<std::int32_t> winningOffsets(std::int32_t digit, const DrawRange& of
     const std::int32_t triple = kTripleForDigit.at(static_cast<std::size_t>(digit));
     std::vector<std::int32_t> winning;
     for (const PayRow& row : kPayTable) {
-        const std::int64_t offset = std::int64_t {row.triple} - triple;
+        const std::int64_t offset = std::int64_t{row.triple} - triple;
         if (offsets.holds(offset))
             winning.push_back(static_cast<std::int32_t>(offset));
     }
@@ -91,7 +91,7 @@ std::uint64_t wordsFor(std::int32_t width, std::int32_t offset)
     if (offset == drawAtWord(width, 0xFFFF'FFFFu))
         return kAllWords - wordForDraw(offset, width);
     const std::int32_t next = risesWithTheWord(width) ? offset + 1 : offset - 1;
-    return std::uint64_t {wordForDraw(next, width)} - wordForDraw(offset, width);
+    return std::uint64_t{wordForDraw(next, width)} - wordForDraw(offset, width);
 }
 
 std::int32_t widthAtSpread(std::int32_t spread)
@@ -169,20 +169,20 @@ OutcomeTable::OutcomeTable(std::int32_t lowest, std::int32_t highest) : lowest_(
 {
     if (highest < lowest)
         throw std::invalid_argument("an outcome table needs at least one Spread");
-    rows_.reserve(static_cast<std::size_t>(std::int64_t {highest} - lowest + 1));
+    rows_.reserve(static_cast<std::size_t>(std::int64_t{highest} - lowest + 1));
     for (std::int64_t spread = lowest; spread <= highest; ++spread) {
         rows_.push_back(outcomesAtSpread(static_cast<std::int32_t>(spread)));
         for (const ThrowOutcome& outcome : rows_.back()) {
             mostCoinsGained_ = std::max(mostCoinsGained_, outcome.coinsChange);
-            mostSpreadGained_
-                = std::max<std::int32_t>(mostSpreadGained_, static_cast<std::int32_t>(outcome.spreadAfter - spread));
+            mostSpreadGained_ =
+                std::max<std::int32_t>(mostSpreadGained_, static_cast<std::int32_t>(outcome.spreadAfter - spread));
         }
     }
 }
 
 const std::vector<ThrowOutcome>& OutcomeTable::at(std::int32_t spread) const
 {
-    const std::int64_t index = std::int64_t {spread} - lowest_;
+    const std::int64_t index = std::int64_t{spread} - lowest_;
     if (index < 0 || index >= static_cast<std::int64_t>(rows_.size()))
         throw std::out_of_range("Spread outside the outcome table");
     return rows_[static_cast<std::size_t>(index)];

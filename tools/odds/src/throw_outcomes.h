@@ -12,7 +12,7 @@ namespace tolmi::odds {
 struct DrawRange {
     std::int32_t lowest = 0;
     std::int32_t highest = 0;
-    std::int64_t count() const { return std::int64_t {highest} - lowest + 1; }
+    std::int64_t count() const { return std::int64_t{highest} - lowest + 1; }
     bool holds(std::int64_t offset) const { return offset >= lowest && offset <= highest; }
 };
 DrawRange drawRange(std::int32_t width);

@@ -62,8 +62,9 @@ ParsedTime parseTimeOfDay(std::string_view text)
     const bool hasFraction = rest.find('.') != std::string_view::npos;
     const std::string_view seconds = field(hasFraction ? '.' : '\0');
     const std::string_view fraction = hasFraction ? rest : std::string_view();
-    const bool wellFormed = allDigits(hours) && hours.size() <= 2 && allDigits(minutes) && minutes.size() == 2
-        && allDigits(seconds) && seconds.size() == 2 && (!hasFraction || (allDigits(fraction) && fraction.size() <= 3));
+    const bool wellFormed = allDigits(hours) && hours.size() <= 2 && allDigits(minutes) && minutes.size() == 2 &&
+                            allDigits(seconds) && seconds.size() == 2 &&
+                            (!hasFraction || (allDigits(fraction) && fraction.size() <= 3));
     if (!wellFormed)
         return failure(text, kMalformed);
 
@@ -82,7 +83,7 @@ std::string formatTimeOfDay(std::uint32_t millisecond)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u", millisecond / 3'600'000 % 100, millisecond / 60'000 % 60,
-        millisecond / 1000 % 60, millisecond % 1000);
+                  millisecond / 1000 % 60, millisecond % 1000);
     return text;
 }
 

@@ -1,6 +1,6 @@
 #include "cross_check.h"
-#include "intervals.h"
 #include "exact_figures.h"
+#include "intervals.h"
 #include "monte_carlo.h"
 
 #include <gtest/gtest.h>
@@ -80,13 +80,12 @@ TEST(MonteCarlo, ASeedGivesTheSameCountsOnAnyNumberOfThreads)
     EXPECT_EQ(one.throwsUntilEnd, many.throwsUntilEnd);
     EXPECT_EQ(one.doubled.sum, many.doubled.sum);
     EXPECT_EQ(one.longRunReturn.sum, many.longRunReturn.sum);
-    EXPECT_NE(one.throwsPlayed,
-        simulate([] {
-            SimulationPlan other = smallPlan(100, 1);
-            other.seed = 12;
-            return other;
-        }())
-            .throwsPlayed);
+    EXPECT_NE(one.throwsPlayed, simulate([] {
+                                    SimulationPlan other = smallPlan(100, 1);
+                                    other.seed = 12;
+                                    return other;
+                                }())
+                                    .throwsPlayed);
 }
 
 TEST(MonteCarlo, QuantileIntervalComesFromTheOrderStatistics)
@@ -106,8 +105,8 @@ TEST(MonteCarlo, QuantileIntervalComesFromTheOrderStatistics)
         simulated.doubled.add(0);
     }
     const auto rows = compare(exact, simulated, 4);
-    const auto median
-        = std::find_if(rows.begin(), rows.end(), [](const Comparison& c) { return c.figure.starts_with("median"); });
+    const auto median =
+        std::find_if(rows.begin(), rows.end(), [](const Comparison& c) { return c.figure.starts_with("median"); });
     ASSERT_NE(median, rows.end());
     EXPECT_EQ(median->simulated, 50);
     EXPECT_EQ(median->low, 30);
@@ -125,8 +124,8 @@ TEST(CrossCheck, FewGamesMakeNoClaimTheyCannotBackUp)
         const auto rows = compare(exact, simulate(plan), 4);
         for (const Comparison& c : rows) {
             EXPECT_TRUE(c.agrees()) << games << " games, " << c.figure << ": [" << c.low << ", " << c.high << "]";
-            const bool mean = c.figure.find("expected") != std::string::npos || c.figure.starts_with("long-run")
-                || c.figure.starts_with("return");
+            const bool mean = c.figure.find("expected") != std::string::npos || c.figure.starts_with("long-run") ||
+                              c.figure.starts_with("return");
             if (mean) {
                 EXPECT_FALSE(c.judged) << games << " games, " << c.figure;
             }
@@ -139,8 +138,8 @@ TEST(Intervals, BinomialTailsMatchTheSumOfTheirTerms)
     for (const double p : {0.03, 0.3, 0.5, 0.9}) {
         double sum = 0;
         for (std::int64_t k = 0; k <= 20; ++k) {
-            sum += std::exp(std::lgamma(21.0) - std::lgamma(k + 1.0) - std::lgamma(21.0 - k) + k * std::log(p)
-                + (20 - k) * std::log1p(-p));
+            sum += std::exp(std::lgamma(21.0) - std::lgamma(k + 1.0) - std::lgamma(21.0 - k) + k * std::log(p) +
+                            (20 - k) * std::log1p(-p));
             EXPECT_NEAR(binomialAtMost(k, 20, p), sum, 1e-12) << "k " << k << ", p " << p;
         }
     }

@@ -35,8 +35,8 @@ Iterated iterateChain(std::int32_t cap, int throws)
         for (std::int32_t s = low; s <= cap; ++s) {
             for (const ThrowOutcome& o : table.at(s)) {
                 if (o.spreadAfter <= cap)
-                    next[static_cast<std::size_t>(o.spreadAfter - low)]
-                        += now[static_cast<std::size_t>(s - low)] * o.chance();
+                    next[static_cast<std::size_t>(o.spreadAfter - low)] +=
+                        now[static_cast<std::size_t>(s - low)] * o.chance();
             }
         }
         std::swap(now, next);

@@ -15,17 +15,17 @@ TEST(Options, DefaultsToTheGamesOwnDefaultStake)
 {
     const ParsedOptions parsed = parse({});
     ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->stakes, std::vector<std::int32_t> {100});
-    EXPECT_EQ(parsed.options->returnThrows, (std::vector<std::size_t> {10, 100, 1000}));
+    EXPECT_EQ(parsed.options->stakes, std::vector<std::int32_t>{100});
+    EXPECT_EQ(parsed.options->returnThrows, (std::vector<std::size_t>{10, 100, 1000}));
     EXPECT_FALSE(parsed.options->simulate);
 }
 
 TEST(Options, StakesReadLikeTheStakePrompt)
 {
-    const ParsedOptions parsed = parse(
-        {"--stake", "0x64", "--stake=$FA", "--stake", "  -3", "--stake", "+2", "--stake=250", "--stake", "-12"});
+    const ParsedOptions parsed =
+        parse({"--stake", "0x64", "--stake=$FA", "--stake", "  -3", "--stake", "+2", "--stake=250", "--stake", "-12"});
     ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->stakes, (std::vector<std::int32_t> {100, 250, -3, 2, 250, -12}));
+    EXPECT_EQ(parsed.options->stakes, (std::vector<std::int32_t>{100, 250, -3, 2, 250, -12}));
 }
 
 TEST(Options, ReplayKeepsTheStakeTextAsTyped)
@@ -56,7 +56,7 @@ TEST(Options, VersionAndHelpNeedNothingElse)
 TEST(Options, ReadsEveryOption)
 {
     const ParsedOptions parsed = parse({"--simulate", "--games", "500", "--seed", "7", "--threads", "3", "--svg",
-        "c.svg", "--throws", "25", "--endless-throws", "400", "--help"});
+                                        "c.svg", "--throws", "25", "--endless-throws", "400", "--help"});
     ASSERT_TRUE(parsed.options);
     const Options& o = *parsed.options;
     EXPECT_TRUE(o.simulate);
@@ -65,7 +65,7 @@ TEST(Options, ReadsEveryOption)
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.threads, 3u);
     EXPECT_EQ(o.svgPath, "c.svg");
-    EXPECT_EQ(o.returnThrows, std::vector<std::size_t> {25});
+    EXPECT_EQ(o.returnThrows, std::vector<std::size_t>{25});
     EXPECT_EQ(o.endlessThrows, 400u);
 }
 
@@ -83,6 +83,7 @@ TEST_P(BadCommandLine, IsRefusedWithAClearMessage)
     EXPECT_NE(parsed.error.find(GetParam().errorHas), std::string::npos) << parsed.error;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
     ::testing::Values(BadLine {{"--stake", "abc"}, "'abc' is not a valid integer value"},
         BadLine {{"--stake", "100 "}, "'100 ' is not a valid integer value"},
@@ -104,12 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
         BadLine {{"--replay", "1", "--stake", "\xff"}, "not UTF-8"},
         BadLine {{"--replay", "1", "--simulate"}, "excludes"}, BadLine {{"--replay", "1", "--svg", "a.svg"}, "excludes"},
         BadLine {{"--json"}, "--json requires --replay"}));
+// clang-format on
 
 TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = usageText("tolmi-odds");
     for (const char* option : {"--stake", "--throws", "--svg", "--simulate", "--games", "--seed", "--threads",
-             "--endless-throws", "--help", "--version", "--replay", "--json"})
+                               "--endless-throws", "--help", "--version", "--replay", "--json"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -29,11 +29,13 @@ TEST_P(TimeOfDay, ReadsToTheMillisecondOfTheDay)
     EXPECT_EQ(*parsed.millisecond, GetParam().millisecond);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, TimeOfDay,
     ::testing::Values(TimeCase {"00:00:00.000", 0}, TimeCase {"0", 0}, TimeCase {"23:59:59.999", 86'399'999},
         TimeCase {"86399999", 86'399'999}, TimeCase {"12:20:30.250", 44'430'250}, TimeCase {"12:20:30", 44'430'000},
         TimeCase {"12:20:30.25", 44'430'250}, TimeCase {"12:20:30.2", 44'430'200}, TimeCase {"9:05:00", 32'700'000},
         TimeCase {"000044430250", 44'430'250}));
+// clang-format on
 
 TEST(TimeOfDay, WritesWhatItReads)
 {
@@ -44,8 +46,9 @@ TEST(TimeOfDay, WritesWhatItReads)
 
 TEST(TimeOfDay, RefusesTextsThatAreNoTime)
 {
-    for (const char* text : {"", " 1", "1 ", "+5", "1e3", "12:20", "12:20:30:40", "12:2:30", "123:20:30", "12:20:3",
-             "12:20:30.", "12:20:30.1234", "12:20:30.-1", "-12:20:30", "12-20-30", "99999999999999999999999"}) {
+    for (const char* text :
+         {"", " 1", "1 ", "+5", "1e3", "12:20", "12:20:30:40", "12:2:30", "123:20:30", "12:20:3", "12:20:30.",
+          "12:20:30.1234", "12:20:30.-1", "-12:20:30", "12-20-30", "99999999999999999999999"}) {
         const ParsedTime parsed = parseTimeOfDay(text);
         EXPECT_FALSE(parsed.millisecond) << "'" << text << "'";
         EXPECT_NE(parsed.error.find(std::string("'") + text + "'"), std::string::npos) << parsed.error;
@@ -91,7 +94,8 @@ TEST(Replay, PlaysToTheThrowThatLeavesNoCoins)
     // The text form has the same throws.
     const std::vector<std::string> text = lines(replay(44'430'250, "$64"));
     EXPECT_EQ(text.size(), throws + 4);
-    EXPECT_EQ(text.back(), "The coins ran out after " + std::to_string(throws) + " throw(s): the throw button is disabled.");
+    EXPECT_EQ(text.back(),
+              "The coins ran out after " + std::to_string(throws) + " throw(s): the throw button is disabled.");
 }
 
 TEST(Replay, TheSameMillisecondGivesTheSameGameAndAnotherDoesNot)

@@ -30,11 +30,13 @@ TEST_P(WinChanceAtWidth, CountsEveryWinningPairCrossingWinsIncluded)
     EXPECT_EQ(chance.allPairs, c.allPairs);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(HandWorked, WinChanceAtWidth,
     ::testing::Values(WidthCase {1, 9, 9}, WidthCase {2, 9, 18}, WidthCase {111, 9, 999}, WidthCase {112, 17, 1008},
         WidthCase {222, 17, 1998}, WidthCase {223, 24, 2007}, WidthCase {777, 42, 6993}, WidthCase {778, 43, 7002},
         WidthCase {5000, 43, 45000}, WidthCase {0, 9, 9}, WidthCase {-1, 0, 9}, WidthCase {-110, 0, 990},
         WidthCase {-111, 8, 999}, WidthCase {-221, 8, 1989}, WidthCase {-222, 14, 1998}));
+// clang-format on
 
 TEST(WinChance, IsOneInWidthUpTo111AndSeventeenNinthsOfThatUpTo222)
 {
@@ -134,13 +136,13 @@ TEST(GameDraw, WordsForEachOffsetCoverAllWordsAndDrawThatOffset)
             const std::uint64_t words = wordsFor(width, offset);
             all += words;
             // Every offset gets 2^32 / count words, give or take one.
-            EXPECT_LE(words, (std::uint64_t {1} << 32) / static_cast<std::uint64_t>(range.count()) + 1);
+            EXPECT_LE(words, (std::uint64_t{1} << 32) / static_cast<std::uint64_t>(range.count()) + 1);
             FixedWords source(wordFor(width, offset));
             EXPECT_EQ(tolmi::draw(source, width), offset);
         }
-        EXPECT_EQ(all, std::uint64_t {1} << 32) << "at width " << width;
+        EXPECT_EQ(all, std::uint64_t{1} << 32) << "at width " << width;
     }
-    EXPECT_EQ(wordsFor(2, 0), std::uint64_t {1} << 31);
+    EXPECT_EQ(wordsFor(2, 0), std::uint64_t{1} << 31);
     EXPECT_EQ(wordsFor(5, 7), 0u);
     EXPECT_THROW(wordFor(5, 5), std::invalid_argument);
 }
