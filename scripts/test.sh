@@ -25,6 +25,14 @@ chmod 700 "$XDG_RUNTIME_DIR"
 cores=$(nproc)
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$((cores < 8 ? cores : 8))}"
 
+# The code's format first: reported now, and it fails the run at the end.
+format_ok=true
+if ! scripts/check-format.sh >>"$log" 2>&1; then
+  format_ok=false
+  echo "== format: C++ files differ from .clang-format (scripts/check-format.sh --fix formats them):"
+  grep -E "^[^ ].*: error:" "$log" | cut -d: -f1 | sort -u | sed 's/^/   /'
+fi
+
 results=()
 for preset in dev asan; do
   echo "== $preset: configure, build and test (output in $log)"
@@ -36,4 +44,10 @@ for preset in dev asan; do
   fi
   results+=("$preset=build/$preset/test-results.xml:$((SECONDS - started))")
 done
-python3 scripts/test_summary.py "${results[@]}"
+status=0
+python3 scripts/test_summary.py "${results[@]}" || status=$?
+if ! $format_ok; then
+  echo "== format: FAILED (see above)"
+  status=1
+fi
+exit "$status"
