@@ -21,6 +21,12 @@ MAIN_CAPTION = "Tolmi v1.0"
 FAILURE_CAPTION = "tolmi"  # the failure box bears the application's title
 NOTHING_WON = "Ты ничего не выйграл!"
 OUT_OF_COINS = "У вас нет монет!"
+FIRST_MESSAGE = "Кидайте монету"
+# The controls' accessible names, as a screen reader finds them.
+THROW_NAME = "Кинуть монету"
+ROLL_NAME = "Число броска"
+COINS_NAME = "Ваши монеты"
+EXIT_NAME = "Выход"
 
 # triple: (coins won, message)
 PAY_TABLE = {

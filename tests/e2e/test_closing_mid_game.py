@@ -3,7 +3,7 @@
 import pytest
 
 from game import check
-from play import as_int, CLOSE_WAYS
+from play import CLOSE_WAYS, as_int
 
 
 def mid_game_case(close):

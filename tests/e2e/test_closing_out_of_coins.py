@@ -2,8 +2,8 @@
 
 import pytest
 
-from game import check, EXIT_BUTTON
-from play import play_until_out_of_coins, throw_button_enabled, CLOSE_WAYS, FROZEN
+from game import EXIT_BUTTON, OUT_OF_COINS, check
+from play import CLOSE_WAYS, FROZEN, play_until_out_of_coins, throw_button_enabled
 
 SESSION = "x+accessibility"
 
@@ -20,7 +20,7 @@ def out_of_coins_case(close):
         play_until_out_of_coins(game)
         game.wait("the throw button to be disabled", lambda: not throw_button_enabled(game))
         labels = [o["name"] for o in game.accessible_objects() if o["role"] == "label"]
-        check("У вас нет монет!" in labels, "no out-of-coins message among %r" % labels)
+        check(OUT_OF_COINS in labels, "no out-of-coins message among %r" % labels)
         # The disabled button takes no click, and the keyboard passes it by.
         state = (game.read_roll(), game.read_coins())
         game.throw()

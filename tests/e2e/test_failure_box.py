@@ -3,7 +3,7 @@
 import os
 import shutil
 
-from game import check, MAIN_CAPTION, PROMPT_CAPTION
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
 from play import cases, expect_failure_box, finish
 
 SESSION = "x+accessibility"
@@ -20,14 +20,14 @@ def _failed_opening_case(typed, message, program_name=None, caption=None):
         game.key(*typed)
         game.key("Return")
         # The box comes before the main window, captioned with the application title.
-        expect_failure_box(game, caption or "tolmi", message, alone=True)
+        expect_failure_box(game, caption or FAILURE_CAPTION, message, alone=True)
         game.key("Return")
         game.main = game.wait_alone(MAIN_CAPTION)
         check(game.read_roll() == "777", "the number display does not show 777 after a failed opening")
         check(game.read_coins() == "Edit3", "the coin field lost its designed text after a failed opening")
         # A throw now fails on the coin field's text, and the window takes input again after it.
         game.throw()
-        expect_failure_box(game, caption or "tolmi", "'Edit3' is not a valid integer value.", alone=False)
+        expect_failure_box(game, caption or FAILURE_CAPTION, "'Edit3' is not a valid integer value.", alone=False)
         game.key("Return")
         game.main = game.wait_alone(MAIN_CAPTION)
         check(game.read_roll() == "777", "a failed throw changed the number display")

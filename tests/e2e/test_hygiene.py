@@ -2,7 +2,7 @@
 
 import os
 
-from game import check, MAIN_CAPTION, PROMPT_CAPTION
+from game import MAIN_CAPTION, PROMPT_CAPTION, check
 from play import finish
 
 

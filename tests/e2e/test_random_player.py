@@ -3,7 +3,7 @@
 import os
 import subprocess
 
-from game import check, CaseFailure
+from game import CaseFailure, check
 
 
 def test_random_player_under_x(ctx):

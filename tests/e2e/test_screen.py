@@ -4,8 +4,8 @@ import subprocess
 
 import pytest
 
-from game import check, settle, start_child, stop_child, MAIN_CAPTION
-from play import finish, finish_scaled, FROZEN
+from game import MAIN_CAPTION, check, settle, start_child, stop_child
+from play import FROZEN, finish, finish_scaled
 
 
 TEAL, NAVY = (0, 128, 128), (0, 0, 128)

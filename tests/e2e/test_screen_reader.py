@@ -13,7 +13,8 @@ import re
 import subprocess
 
 from accessibility import Reader, descendants, text_of
-from game import MAIN_CAPTION, PAY_TABLE, PROMPT_CAPTION, CaseFailure, check, winnings
+from game import (COINS_NAME as COINS, EXIT_NAME as EXIT, FIRST_MESSAGE, MAIN_CAPTION, PAY_TABLE, PROMPT_CAPTION,
+                  ROLL_NAME as ROLL, THROW_NAME as THROW, CaseFailure, check, winnings)
 from xsession import wait_until
 
 SESSION = "x+screen reader"
@@ -21,11 +22,6 @@ SESSION = "x+screen reader"
 # Qt is built without frame pointers, so only the full unwinder finds the frame that is suppressed.
 SANITIZED_ENVIRONMENT = "LSAN_OPTIONS=string_append::fast_unwind_on_malloc=0"
 
-THROW = "Кинуть монету"
-ROLL = "Число броска"
-COINS = "Ваши монеты"
-EXIT = "Выход"
-FIRST_MESSAGE = "Кидайте монету"
 STARTING_COINS = 20  # a stake of 100 roubles at 5 roubles a coin
 
 # name, role, description, text (None: the control has no text to read)

@@ -4,7 +4,7 @@ import signal
 
 import pytest
 
-from game import check, MAIN_CAPTION, PROMPT_CAPTION
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
 
 
 def _at_prompt(game):
@@ -15,7 +15,7 @@ def _at_opening_failure(game):
     game.wait_alone(PROMPT_CAPTION)
     game.type("abc")
     game.key("Return")
-    game.wait_alone("tolmi")
+    game.wait_alone(FAILURE_CAPTION)
 
 
 def _in_the_window(game):
@@ -30,7 +30,7 @@ def _at_throw_failure(game):
     game.key("Return")
     game.main = game.wait_alone(MAIN_CAPTION)
     game.throw()
-    game.wait_window("tolmi")
+    game.wait_window(FAILURE_CAPTION)
 
 
 SIGNAL_STATES = [

@@ -3,7 +3,7 @@
 import subprocess
 import time
 
-from game import check, start_child, stop_child, MAIN_CAPTION, PROMPT_CAPTION
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check, start_child, stop_child
 from play import cases, finish, owned
 from xsession import SCREEN
 
@@ -72,8 +72,8 @@ def test_minimised_failure_box_comes_back(ctx):
     game.wait_alone(PROMPT_CAPTION)
     game.type("abc")
     game.key("Return")
-    box = game.wait_alone("tolmi")
-    _minimise_and_expect_back(game, box, "tolmi")
+    box = game.wait_alone(FAILURE_CAPTION)
+    _minimise_and_expect_back(game, box, FAILURE_CAPTION)
     game.key("Return")
     game.main = game.wait_alone(MAIN_CAPTION)
     check(game.read_coins() == "Edit3", "the failed opening did not leave the coin field's text")
@@ -133,7 +133,7 @@ def _paste_into_prompt(game, text):
         game.wait("the clipboard to hold the stake", lambda: owned(game, "clipboard"))
         game.key("ctrl+v")
         game.key("Return")
-        return game.wait_alone("tolmi")
+        return game.wait_alone(FAILURE_CAPTION)
     finally:
         stop_child(holder)
 

@@ -2,7 +2,7 @@
 
 import pytest
 
-from game import check, settle, MAIN_CAPTION, PROMPT_CAPTION
+from game import MAIN_CAPTION, PROMPT_CAPTION, check, settle
 from play import finish, keys, press_cancel, press_ok
 from xsession import SCREEN
 

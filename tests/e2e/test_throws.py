@@ -1,7 +1,7 @@
 """Throws by every key and the mouse, and the keys that must not throw."""
 
 from game import check
-from play import check_throw, finish, read_state, FROZEN
+from play import FROZEN, check_throw, finish, read_state
 
 
 def _focus_throw_button(game):

@@ -6,7 +6,8 @@ import os
 import subprocess
 
 import accessibility
-from game import EXIT_BUTTON, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check, winnings
+from game import (COINS_NAME, EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, ROLL_NAME, THROW_BUTTON,
+                  CaseFailure, check, winnings)
 from play import cases
 from wlsession import SCREEN
 from xsession import start_child, stop_child, wait_until
@@ -80,7 +81,7 @@ class WaylandGame:
         return self.wait("the field '%s'" % name, shown)[0]
 
     def state(self):
-        return int(self.field("Число броска")), int(self.field("Ваши монеты"))
+        return int(self.field(ROLL_NAME)), int(self.field(COINS_NAME))
 
     def wait_state_change(self, before):
         return self.wait("a throw to change the window", lambda: (lambda s: s if s != before else None)(self.state()))
@@ -202,12 +203,12 @@ def test_failure_box_and_close_request(ctx):
     game.wait_alone(PROMPT_CAPTION)
     game.type("abc")
     game.key("Return")
-    game.wait_alone("tolmi")
+    game.wait_alone(FAILURE_CAPTION)
     shown = game.wait("the failure box's message", lambda: _alert_messages(game))
     check(shown == ["'abc' is not a valid integer value."], "the failure box says %r" % shown)
     game.key("Return")
     game.wait_alone(MAIN_CAPTION)
-    check(game.field("Ваши монеты") == "Edit3", "the coin field lost its designed text after a failed opening")
+    check(game.field(COINS_NAME) == "Edit3", "the coin field lost its designed text after a failed opening")
     game.session.close_window(game.pid, MAIN_CAPTION)
     game.step("the compositor's close request")
     game.expect_clean_exit()
