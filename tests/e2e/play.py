@@ -128,6 +128,7 @@ def owned(game, selection):
     return game._run(["xclip", "-o", "-selection", selection, "-t", "TARGETS"]).returncode == 0
 
 
+# The message line's place in the window: the accessible label there is what the player reads.
 MESSAGE_LINE = (50, 197)
 
 
@@ -184,5 +185,6 @@ def replay_case(when, keys, stake_text):
     return case
 
 
+# The default stake by Enter and 50 roubles typed in hexadecimal (10 coins).
 REPLAY_STAKES = [("default stake by Enter", ["Return"], "100"),
                  ("$32 typed", ["dollar", "3", "2", "Return"], "$32")]

@@ -6,17 +6,12 @@ from game import check
 from play import CLOSE_WAYS, as_int
 
 
-def mid_game_case(close):
-    def case(ctx):
-        game = ctx.launch()
-        game.open_game()
-        for _ in range(3):
-            game.throw()
-        check(as_int(game.read_coins(), "the coin field") > 0, "the game is over after three throws")
-        close(game)
-        game.expect_clean_exit()
-    return case
-
 @pytest.mark.parametrize("close", [close for _, close in CLOSE_WAYS], ids=[name for name, _ in CLOSE_WAYS])
 def test_close_mid_game(ctx, close):
-    mid_game_case(close)(ctx)
+    game = ctx.launch()
+    game.open_game()
+    for _ in range(3):
+        game.throw()
+    check(as_int(game.read_coins(), "the coin field") > 0, "the game is over after three throws")
+    close(game)
+    game.expect_clean_exit()

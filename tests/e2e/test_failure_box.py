@@ -43,6 +43,7 @@ FAILURE_BOX = [
      _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", "GAME.big", "Game")),
 ]
 
+
 @cases(FAILURE_BOX)
 def test_failure_box(ctx, case):
     case(ctx)

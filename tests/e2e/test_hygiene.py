@@ -6,6 +6,7 @@ from game import MAIN_CAPTION, PROMPT_CAPTION, check
 from play import finish
 
 
+# A frozen day that no other case uses: fontconfig finds every cache stale on it and rebuilds.
 _CACHE_DAY = "2029-03-03 03:03:03.500"
 
 

@@ -32,6 +32,7 @@ NO_DISPLAY = [
     ("no display, xcb named", _no_display_case("xcb")),
 ]
 
+
 @cases(NO_DISPLAY)
 def test_no_display(ctx, case):
     case(ctx)

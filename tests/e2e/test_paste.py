@@ -5,24 +5,10 @@ import pytest
 from game import check
 from play import finish, owned
 
-
 MEMO1 = (225, 60)
-
-
 MEMO2 = (270, 60)
-
-
 MEMO1_TEXT = "111\n222\n333\n444\n555\n666\n777\n888"
-
-
 MEMO2_TEXT = "x 1\nx 2\nx 5\nx 10\nx 15\nx 20\nx 30\nx 40"
-
-
-def _read_memo(game, point, name):
-    text = game.copy_text("mousemove", "--window", game.main, point[0], point[1], "click", "1",
-                          "key", "--delay", "20", "ctrl+a", "ctrl+c")
-    game.step("%s holds %r" % (name, text))
-    return text
 
 
 def _paste_keys(keys):
@@ -45,22 +31,17 @@ PASTE_ROADS = [
 ]
 
 
-def paste_case(selection, paste):
-    def case(ctx):
-        game = ctx.launch()
-        game.open_game()
-        check(not owned(game, selection), "something owns the %s selection before the pastes" % selection)
-        # Both pastes first: reading a memo makes the game own the clipboard and the selection.
-        paste(game, MEMO1)
-        paste(game, MEMO2)
-        # The reads reach the game after the pastes: a game that crashed on one is gone.
-        for point, name, text in ((MEMO1, "Memo1", MEMO1_TEXT), (MEMO2, "Memo2", MEMO2_TEXT)):
-            check(game.process.poll() is None, "the game ended on a paste (status %s)" % game.process.poll())
-            shown = _read_memo(game, point, name)
-            check(shown == text, "%s holds %r after the paste, expected %r" % (name, shown, text))
-        finish(game)
-    return case
-
 @pytest.mark.parametrize("selection, paste", [row[1:] for row in PASTE_ROADS], ids=[row[0] for row in PASTE_ROADS])
 def test_paste_with_no_owner(ctx, selection, paste):
-    paste_case(selection, paste)(ctx)
+    game = ctx.launch()
+    game.open_game()
+    check(not owned(game, selection), "something owns the %s selection before the pastes" % selection)
+    # Both pastes first: reading a memo makes the game own the clipboard and the selection.
+    paste(game, MEMO1)
+    paste(game, MEMO2)
+    # The reads reach the game after the pastes: a game that crashed on one is gone.
+    for point, name, text in ((MEMO1, "Memo1", MEMO1_TEXT), (MEMO2, "Memo2", MEMO2_TEXT)):
+        check(game.process.poll() is None, "the game ended on a paste (status %s)" % game.process.poll())
+        shown = game.read_field(point, name)
+        check(shown == text, "%s holds %r after the paste, expected %r" % (name, shown, text))
+    finish(game)

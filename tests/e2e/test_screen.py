@@ -7,24 +7,16 @@ import pytest
 from game import MAIN_CAPTION, check, settle, start_child, stop_child
 from play import FROZEN, finish, finish_scaled
 
-
-TEAL, NAVY = (0, 128, 128), (0, 0, 128)
+# name, the program's environment, device pixels per pixel of the layout
 SCALES = [
     ("1x", {}, 1.0),
     ("1.5x", {"QT_FONT_DPI": "144"}, 1.5),
     ("2x", {"QT_SCALE_FACTOR": "2"}, 2.0),
 ]
-
-
+TEAL, NAVY = (0, 128, 128), (0, 0, 128)
 ROLL_BOX = (78, 16, 54, 52)      # Edit1 as designed: left, top, width, height
-
-
 PANEL_BOX = (200, 8, 97, 201)    # Panel1
-
-
 MEMO_BOXES = {"Memo1": (208, 16, 35, 185), "Memo2": (249, 16, 43, 185)}  # the parts of each no other covers
-
-
 PAY_ROWS = 8
 
 
@@ -65,46 +57,45 @@ def _selection_pixels(image, box, scale):
     return _pixels_of(image, _device_box(box, scale), lambda c: c[2] >= 120 and c[2] > c[0] + 60)
 
 
-def screen_case(env, scale):
-    def case(ctx):
-        game = ctx.launch(frozen_clock=FROZEN, env=env)
-        window = game.open_game()
-        settle(0.5)
-        width, height = game.client_geometry(window)[2:]
-        check((width, height) == (round(305 * scale), round(345 * scale)),
-              "the client area is %dx%d device pixels at this scale" % (width, height))
-        image = game.client_image(window)
-        x, y = image.offset
-        check(x >= 0 and y >= 0 and x + width <= image.width and y + height <= image.height,
-              "the client area at %d,%d is not inside the %dx%d screen" % (x, y, image.width, image.height))
+@pytest.mark.parametrize("env, scale", [row[1:] for row in SCALES], ids=[row[0] for row in SCALES])
+def test_pay_rows_number_display_and_sunken_edges(ctx, env, scale):
+    game = ctx.launch(frozen_clock=FROZEN, env=env)
+    window = game.open_game()
+    settle(0.5)
+    width, height = game.client_geometry(window)[2:]
+    check((width, height) == (round(305 * scale), round(345 * scale)),
+          "the client area is %dx%d device pixels at this scale" % (width, height))
+    image = game.client_image(window)
+    x, y = image.offset
+    check(x >= 0 and y >= 0 and x + width <= image.width and y + height <= image.height,
+          "the client area at %d,%d is not inside the %dx%d screen" % (x, y, image.width, image.height))
 
-        # The pay table: seven whole rows in each column and the top of the eighth at the lower
-        # edge, both columns' rows level.
-        rows = {}
-        for memo, box in MEMO_BOXES.items():
-            device = _device_box(box, scale)
-            rows[memo] = _ink_rows(image, device, NAVY, gap=round(5 * scale))
-            bands = rows[memo]
-            check(len(bands) == PAY_ROWS, "%s shows %d rows of navy ink, expected %d: %r" % (memo, len(bands), PAY_ROWS, bands))
-            whole = [band for band in bands if band[1] < device[3]]
-            check(len(whole) == PAY_ROWS - 1 and bands[-1][1] == device[3],
-                  "%s: expected seven whole rows and the eighth cut at the lower edge, rows %r" % (memo, bands))
-        level = all(abs(a[0] - b[0]) <= 1 for a, b in zip(rows["Memo1"], rows["Memo2"]))
-        check(level, "the columns' rows are not level: %r and %r" % (rows["Memo1"], rows["Memo2"]))
+    # The pay table: seven whole rows in each column and the top of the eighth at the lower
+    # edge, both columns' rows level.
+    rows = {}
+    for memo, box in MEMO_BOXES.items():
+        device = _device_box(box, scale)
+        rows[memo] = _ink_rows(image, device, NAVY, gap=round(5 * scale))
+        bands = rows[memo]
+        check(len(bands) == PAY_ROWS, "%s shows %d rows of navy ink, expected %d: %r" % (memo, len(bands), PAY_ROWS, bands))
+        whole = [band for band in bands if band[1] < device[3]]
+        check(len(whole) == PAY_ROWS - 1 and bands[-1][1] == device[3],
+              "%s: expected seven whole rows and the eighth cut at the lower edge, rows %r" % (memo, bands))
+    level = all(abs(a[0] - b[0]) <= 1 for a, b in zip(rows["Memo1"], rows["Memo2"]))
+    check(level, "the columns' rows are not level: %r and %r" % (rows["Memo1"], rows["Memo2"]))
 
-        # The number display: 52 high as drawn, from the top row of its edge to the last.
-        x = round((ROLL_BOX[0] + ROLL_BOX[2] // 2) * scale)
-        drawn = [y for y in range(round(10 * scale), round(75 * scale)) if image.pixel(x, y) != TEAL]
-        check(drawn and drawn[-1] - drawn[0] + 1 == round(52 * scale) and len(drawn) == round(52 * scale),
-              "the number display is drawn over rows %s, expected %d rows"
-              % (drawn and (drawn[0], drawn[-1]), round(52 * scale)))
+    # The number display: 52 high as drawn, from the top row of its edge to the last.
+    x = round((ROLL_BOX[0] + ROLL_BOX[2] // 2) * scale)
+    drawn = [y for y in range(round(10 * scale), round(75 * scale)) if image.pixel(x, y) != TEAL]
+    check(drawn and drawn[-1] - drawn[0] + 1 == round(52 * scale) and len(drawn) == round(52 * scale),
+          "the number display is drawn over rows %s, expected %d rows"
+          % (drawn and (drawn[0], drawn[-1]), round(52 * scale)))
 
-        # No ground shows inside the sunken edges of the number display and the pay table's box.
-        for name, box in (("the number display", ROLL_BOX), ("the pay table's box", PANEL_BOX)):
-            teal = _pixels_of(image, _device_box(box, scale), lambda c: c == TEAL)
-            check(teal == 0, "%d teal pixels inside %s's edge" % (teal, name))
-        finish_scaled(game, scale)
-    return case
+    # No ground shows inside the sunken edges of the number display and the pay table's box.
+    for name, box in (("the number display", ROLL_BOX), ("the pay table's box", PANEL_BOX)):
+        teal = _pixels_of(image, _device_box(box, scale), lambda c: c == TEAL)
+        check(teal == 0, "%d teal pixels inside %s's edge" % (teal, name))
+    finish_scaled(game, scale)
 
 
 def test_focus_at_the_end(ctx):
@@ -147,7 +138,3 @@ def test_icon_name_is_the_title(ctx):
           "icon names %r, expected the title tolmi" % names)
     check(names["_NET_WM_NAME"] == MAIN_CAPTION, "the caption is %r" % names["_NET_WM_NAME"])
     finish(game)
-
-@pytest.mark.parametrize("env, scale", [row[1:] for row in SCALES], ids=[row[0] for row in SCALES])
-def test_pay_rows_number_display_and_sunken_edges(ctx, env, scale):
-    screen_case(env, scale)(ctx)

@@ -41,16 +41,11 @@ SIGNAL_STATES = [
 ]
 
 
-def signal_case(number, reach):
-    def case(ctx):
-        game = ctx.launch()
-        reach(game)
-        game.process.send_signal(number)
-        game.step("signal %d" % number)
-        game.expect_clean_exit()
-    return case
-
 @pytest.mark.parametrize("number", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP], ids=lambda n: signal.Signals(n).name)
 @pytest.mark.parametrize("reach", [reach for _, reach in SIGNAL_STATES], ids=[name for name, _ in SIGNAL_STATES])
 def test_signal_ends_the_run(ctx, number, reach):
-    signal_case(number, reach)(ctx)
+    game = ctx.launch()
+    reach(game)
+    game.process.send_signal(number)
+    game.step("signal %d" % number)
+    game.expect_clean_exit()

@@ -160,6 +160,7 @@ FAILURE_HABITS = [
     ("failure box: 255 line breaks fit on the screen", _long_text_case("\n" * 255)),
 ]
 
+
 @cases(FAILURE_HABITS)
 def test_failure_box_fits(ctx, case):
     case(ctx)

@@ -11,6 +11,7 @@ def _close_box(game, prompt):
     game.click_close_box(prompt)
 
 
+# typed text (None: leave the default), how the prompt is left, coins the window then shows
 STAKE_ANSWERS = [
     ("OK by mouse on the default", None, press_ok, "20"),
     ("Enter on the default", None, keys("Return"), "20"),
@@ -27,21 +28,20 @@ STAKE_ANSWERS = [
 ]
 
 
-def stake_case(typed, leave, coins):
-    def case(ctx):
-        game = ctx.launch()
-        prompt = game.wait_alone(PROMPT_CAPTION)
-        check(game.copy_text("key", "ctrl+c") == "100", "the prompt's field does not hold 100, all selected")
-        if typed is not None:
-            game.type(typed)  # the selected default is replaced
-        check([t for _, t in game.windows()] == [PROMPT_CAPTION], "another window came up beside the prompt")
-        leave(game, prompt)
-        game.main = game.wait_alone(MAIN_CAPTION)
-        check(game.read_roll() == "777", "the number display does not show 777 after the opening")
-        shown = game.read_coins()
-        check(shown == coins, "the coin field shows %r, expected %r" % (shown, coins))
-        finish(game)
-    return case
+@pytest.mark.parametrize("typed, leave, coins", [row[1:] for row in STAKE_ANSWERS], ids=[row[0] for row in STAKE_ANSWERS])
+def test_stake_answer(ctx, typed, leave, coins):
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    check(game.copy_text("key", "ctrl+c") == "100", "the prompt's field does not hold 100, all selected")
+    if typed is not None:
+        game.type(typed)  # the selected default is replaced
+    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "another window came up beside the prompt")
+    leave(game, prompt)
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.read_roll() == "777", "the number display does not show 777 after the opening")
+    shown = game.read_coins()
+    check(shown == coins, "the coin field shows %r, expected %r" % (shown, coins))
+    finish(game)
 
 
 def test_modified_keys_leave_prompt_open(ctx):
@@ -74,7 +74,3 @@ def test_prompt_is_centred(ctx):
     game.key("Escape")
     game.main = game.wait_alone(MAIN_CAPTION)
     finish(game)
-
-@pytest.mark.parametrize("typed, leave, coins", [row[1:] for row in STAKE_ANSWERS], ids=[row[0] for row in STAKE_ANSWERS])
-def test_stake_answer(ctx, typed, leave, coins):
-    stake_case(typed, leave, coins)(ctx)

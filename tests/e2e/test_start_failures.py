@@ -39,6 +39,7 @@ START_FAILURES = [
     ("no DRM device for eglfs", _start_failure_case("eglfs", "DRM device", needs_absent="/dev/dri")),
 ]
 
+
 @cases(START_FAILURES)
 def test_start_failure(ctx, case):
     case(ctx)
