@@ -1,14 +1,18 @@
-"""Reads what a program shows through the accessibility bus (AT-SPI), as a screen reader would.
+"""Reads what a program shows through the accessibility bus (AT-SPI), as a screen reader would,
+with the AT-SPI library's own bindings (gi's Atspi).
 
-Used for what no keystroke can copy: the text of the failure box, the message line and whether a
-button is enabled. Each query runs in a fresh interpreter, so that no cached view of an earlier
-program is read. Run as a script it prints one JSON object a line for every accessible object of
-the process with the given pid.
+objects() answers what no keystroke can copy: the text of the failure box, the message line and
+whether a button is enabled. Each such query runs in a fresh interpreter, so that no cached view
+of an earlier state is read. Run as a script it prints one JSON object a line for every accessible
+object of the process with the given pid. Reader is the screen reader's live side: the tree of one
+process and the events it sends, in this interpreter (its environment must name the session's
+buses before the first use).
 """
 
 import json
 import subprocess
 import sys
+import time
 
 _HELPER_TIMEOUT = 15
 
@@ -17,12 +21,6 @@ def available():
     """Whether the Python bindings of the accessibility library can be loaded."""
     result = subprocess.run([sys.executable, __file__, "--check"], capture_output=True, timeout=_HELPER_TIMEOUT)
     return result.returncode == 0
-
-
-def ping(env):
-    """Starts the accessibility bus and its registry by asking them once."""
-    subprocess.run([sys.executable, __file__, "--ping"], env=env, capture_output=True, timeout=_HELPER_TIMEOUT,
-                   check=True)
 
 
 def objects(env, pid):
@@ -52,8 +50,10 @@ def _extents(node, Atspi):
 
 
 def _text(node):
-    text = node.get_text_iface()
-    return text.get_text(0, text.get_character_count()) if text is not None else None
+    Atspi = _load()
+    if "Text" not in node.get_interfaces():
+        return None
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
 def _walk(node, ancestors, out, Atspi):
@@ -71,14 +71,80 @@ def _walk(node, ancestors, out, Atspi):
             _walk(child, ancestors + [node.get_role_name()], out, Atspi)
 
 
+def children(node):
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None:
+            yield child
+
+
+def descendants(node):
+    for child in children(node):
+        yield child
+        yield from descendants(child)
+
+
+def text_of(node):
+    return _text(node)
+
+
+class Reader:
+    """The screen reader's side: the accessibility tree of one process and the events it sends."""
+
+    def __init__(self, pid, events):
+        from gi.repository import GLib
+        self.Atspi = _load()
+        self._context = GLib.MainContext.default()
+        self._pid = pid
+        self.heard = []
+        self._listener = self.Atspi.EventListener.new(self._hear)
+        for event in events:
+            self._listener.register(event)
+
+    def _hear(self, event):
+        self.heard.append((event.type, event.source, event.any_data))
+
+    def pump(self, seconds, until=lambda: False):
+        """Lets the events that arrive within `seconds` in; stops early once until() is true."""
+        end = time.monotonic() + seconds
+        while not until() and time.monotonic() < end:
+            if not self._context.iteration(False):
+                time.sleep(0.01)
+        return until()
+
+    def application(self):
+        for application in children(self.Atspi.get_desktop(0)):
+            if application.get_process_id() == self._pid:
+                return application
+        return None
+
+    def top_level(self, caption):
+        application = self.application()
+        if application is None:
+            return None
+        return next((child for child in children(application) if child.get_name() == caption), None)
+
+    def showing(self, caption):
+        found = self.top_level(caption)
+        return found if found is not None and found.get_state_set().contains(self.Atspi.StateType.SHOWING) else None
+
+    def is_active(self, node):
+        return node.get_state_set().contains(self.Atspi.StateType.ACTIVE)
+
+    def action_names(self, node):
+        if "Action" not in node.get_interfaces():
+            return []
+        return [self.Atspi.Action.get_action_name(node, index) for index in range(self.Atspi.Action.get_n_actions(node))]
+
+    def act(self, node, name):
+        return self.Atspi.Action.do_action(node, self.action_names(node).index(name))
+
+
 def _main(argument):
     Atspi = _load()
     if argument == "--check":
         return 0
     desktop = Atspi.get_desktop(0)
-    if argument == "--ping":
-        desktop.get_child_count()
-        return 0
     out = []
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)

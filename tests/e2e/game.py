@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from xsession import SessionError, start_child, stop_child, wait_until
+from xsession import CaseFailure, check, start_child, stop_child, wait_until
 import accessibility
 
 # Places in the main window's client area (its controls are at fixed design positions).
@@ -18,18 +18,35 @@ COIN_FIELD = (104, 172)
 
 PROMPT_CAPTION = "Добро пожаловать!"
 MAIN_CAPTION = "Tolmi v1.0"
+FAILURE_CAPTION = "tolmi"  # the failure box bears the application's title
+NOTHING_WON = "Ты ничего не выйграл!"
+OUT_OF_COINS = "У вас нет монет!"
+FIRST_MESSAGE = "Кидайте монету"
+# The controls' accessible names, as a screen reader finds them.
+THROW_NAME = "Кинуть монету"
+ROLL_NAME = "Число броска"
+COINS_NAME = "Ваши монеты"
+EXIT_NAME = "Выход"
+
+# triple: (coins won, message)
+PAY_TABLE = {
+    111: (1, "Ты выйграл 1 монету!"),
+    222: (2, "Ты выйграл 2 монеты!"),
+    333: (5, "Ты выйграл 5 монет!"),
+    444: (10, "Ты выйграл 10 монет!"),
+    555: (15, "Ты выйграл 15 монет!"),
+    666: (20, "Ты выйграл 20 монет!"),
+    777: (30, "Ты выйграл 30 монет!"),
+    888: (40, "Ты выйграл 40 монет!"),
+}
+
+
+def winnings(roll):
+    """The coins a roll wins and the message the window then shows."""
+    return PAY_TABLE.get(roll, (0, NOTHING_WON))
 
 _CLIPBOARD_MARKER = "e2e-clipboard-marker"
 _TOOL_TIMEOUT = 10
-
-
-class CaseFailure(AssertionError):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CaseFailure(message)
 
 
 def faketime_library():
@@ -88,10 +105,7 @@ class Game:
         self.session.snapshot(what)
 
     def wait(self, what, probe, timeout=5.0):
-        try:
-            return wait_until(what, probe, timeout * self.scale)
-        except SessionError as error:
-            raise CaseFailure(str(error)) from None
+        return wait_until(what, probe, timeout * self.scale)
 
     def stop(self):
         stop_child(self.process)

@@ -8,14 +8,13 @@ driver dies), and the runtime folder is the session's own.
 """
 
 import os
-import select
 import shutil
 import socket
 import subprocess
 import tempfile
 
 from png_read import png_rgba
-from xsession import SessionError, start_child, stop_child, wait_until
+from xsession import CaseFailure, base_env, start_buses, start_child, stop_processes, wait_until
 
 SCREEN = (1024, 768)
 
@@ -47,10 +46,7 @@ class WestonSession:
             raise
 
     def _base_env(self):
-        env = dict(os.environ)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                     "QT_QPA_PLATFORM", "SESSION_MANAGER"):
-            env.pop(name, None)
+        env = base_env()
         env["XDG_RUNTIME_DIR"] = self.runtime
         return env
 
@@ -71,7 +67,7 @@ class WestonSession:
 
         def connected():
             if self._processes[0].poll() is not None:
-                raise SessionError("weston ended with status %d (see weston.log)" % self._processes[0].returncode)
+                raise CaseFailure("weston ended with status %d (see weston.log)" % self._processes[0].returncode)
             try:
                 control = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
                 control.connect(self._control_path)
@@ -86,16 +82,7 @@ class WestonSession:
         self.env["WAYLAND_DISPLAY"] = self.socket_name
 
     def _start_accessibility(self):
-        bus = start_child(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self._processes.append(bus)
-        readable, _, _ = select.select([bus.stdout], [], [], 10.0)
-        address = bus.stdout.readline().decode().strip() if readable else ""
-        if not address:
-            raise SessionError("the D-Bus session did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        from accessibility import ping
-        ping(self.env)
+        start_buses(self.env, self._processes, self._log("buses.log"))
 
     # --- the input module's commands -------------------------------------------------------
 
@@ -103,7 +90,7 @@ class WestonSession:
         self._control.sendall((line + "\n").encode())
         answer = self._reader.readline().rstrip("\n")
         if answer != "ok":
-            raise SessionError("weston's input module: %s -> %s" % (line, answer or "no answer"))
+            raise CaseFailure("weston's input module: %s -> %s" % (line, answer or "no answer"))
 
     def windows(self):
         """Top-level windows: dicts with pid, x, y (the window's corner on the screen, decoration
@@ -113,7 +100,7 @@ class WestonSession:
         while True:
             line = self._reader.readline()
             if line == "":
-                raise SessionError("weston's input module closed the connection")
+                raise CaseFailure("weston's input module closed the connection")
             line = line.rstrip("\n")
             if line == ".":
                 return found
@@ -146,7 +133,7 @@ class WestonSession:
                                     timeout=15)
             shots = [name for name in os.listdir(folder) if name.endswith(".png")]
             if result.returncode != 0 or len(shots) != 1:
-                raise SessionError("weston-screenshooter took no picture: %s"
+                raise CaseFailure("weston-screenshooter took no picture: %s"
                                    % result.stderr.decode(errors="replace").strip())
             with open(os.path.join(folder, shots[0]), "rb") as shot:
                 return png_rgba(shot.read())
@@ -157,9 +144,7 @@ class WestonSession:
         if self._control is not None:
             self._control.close()
             self._control = None
-        for process in reversed(self._processes):
-            stop_child(process)
-        self._processes = []
+        stop_processes(self._processes)
         for log in self._logs:
             log.close()
         self._logs = []

@@ -1,8 +1,10 @@
-"""A private X session for one group of cases: Xvfb on a free display, openbox as the window
-manager, optionally a D-Bus session with the accessibility bus, and cheap screenshots.
+"""A private X session for one test file: Xvfb on a free display, openbox as the window manager,
+optionally a D-Bus session with the accessibility bus, and cheap screenshots.
 
 Every process started here is ended by its pid when the session closes, and is also told to end
-(PR_SET_PDEATHSIG) if the driver itself is killed, so a timed-out test leaves nothing behind.
+(PR_SET_PDEATHSIG) if the driver itself is killed, so a timed-out test leaves nothing behind. The
+driver is made a child subreaper, so that what the buses start on their own (the accessibility
+bus daemon) comes back to it and is ended and reaped too.
 """
 
 import ctypes
@@ -17,11 +19,19 @@ import time
 from xwd_png import XwdImage, xwd_to_png
 
 SCREEN = "1024x768x24"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
 _PR_SET_PDEATHSIG = 1
+_PR_SET_CHILD_SUBREAPER = 36
 
 
-class SessionError(Exception):
-    pass
+class CaseFailure(AssertionError):
+    """The one failure of the desktop tests: a check that did not hold or a wait that ran out."""
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailure(message)
 
 
 def _end_with_parent():
@@ -52,7 +62,7 @@ def wait_until(what, probe, timeout, interval=0.02):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise SessionError("timed out after %.1f s waiting for %s" % (timeout, what))
+            raise CaseFailure("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
 
 
@@ -82,7 +92,7 @@ def start_xvfb(displays, env, log, timeout, extra_args=(), screen=SCREEN):
         if answer.strip() == str(number).encode():
             return server, ":%d" % number
         stop_child(server)
-    raise SessionError("no free X display among :%d to :%d" % (displays[0], displays[-1]))
+    raise CaseFailure("no free X display among :%d to :%d" % (displays[0], displays[-1]))
 
 
 def wait_until_windows_are_managed(env, timeout=20.0):
@@ -101,7 +111,7 @@ def wait_until_windows_are_managed(env, timeout=20.0):
         try:
             wait_until("openbox to manage a probe window", probe_listed, timeout=2.0)
             break
-        except SessionError:
+        except CaseFailure:
             if time.monotonic() > deadline:
                 raise
         finally:
@@ -109,8 +119,107 @@ def wait_until_windows_are_managed(env, timeout=20.0):
     wait_until("the probe window to go", lambda: not probe_listed(), timeout=5.0)
 
 
+def base_env():
+    """The caller's environment without anything of its desktop: display, buses, platform."""
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                           "QT_QPA_PLATFORM", "SESSION_MANAGER", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")}
+    # The accessibility bus launcher reads and writes its settings through GSettings: in memory.
+    env["GSETTINGS_BACKEND"] = "memory"
+    return env
+
+
+def _has_owner(connection, name):
+    from gi.repository import GLib
+    reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "NameHasOwner", GLib.Variant("(s)", (name,)), None, 0, 5000, None)
+    return reply.unpack()[0]
+
+
+def _bus(address):
+    from gi.repository import Gio
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def start_buses(env, processes, log, screen_reader=False, timeout=10.0):
+    """A D-Bus session bus and the accessibility bus with its registry, all up before the game
+    starts (Qt looks for them once, when it starts). With `screen_reader` the bus says that a
+    screen reader runs, which is what turns Qt's accessibility on without being asked. Sets the
+    session bus's address in env; the processes go to `processes`."""
+    bus = start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], env,
+                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    processes.append(bus)
+    readable, _, _ = select.select([bus.stdout], [], [], timeout)
+    address = bus.stdout.readline().decode().strip() if readable else ""
+    if not address:
+        raise CaseFailure("the D-Bus session bus did not start")
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
+    launcher = [BUS_LAUNCHER, "--launch-immediately"]
+    if screen_reader:
+        launcher += ["--a11y=1", "--screen-reader=1"]
+    processes.append(start_child(launcher, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+    session = _bus(address)
+    try:
+        wait_until("at-spi-bus-launcher to own org.a11y.Bus", lambda: _has_owner(session, "org.a11y.Bus"), timeout)
+        from gi.repository import Gio
+        accessibility_address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                                  None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        accessibility = _bus(accessibility_address)
+        try:
+            processes.append(start_child([REGISTRY], env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+            wait_until("at-spi2-registryd to own org.a11y.atspi.Registry",
+                       lambda: _has_owner(accessibility, "org.a11y.atspi.Registry"), timeout)
+        finally:
+            accessibility.close_sync(None)
+    finally:
+        session.close_sync(None)
+
+
+def _orphans():
+    """Pids whose parent is this process but which it did not start itself (see the subreaper)."""
+    mine = str(os.getpid())
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[1] == mine:
+            found.append(int(entry))
+    return found
+
+
+def stop_processes(processes):
+    """Ends the processes by their pids, last started first, then the orphans the buses left to
+    this process."""
+    for process in reversed(processes):
+        stop_child(process)
+    processes.clear()
+    orphans = _orphans()
+    for pid in orphans:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    end = time.monotonic() + 3
+    for pid in orphans:
+        while time.monotonic() < end:
+            try:
+                if os.waitpid(pid, os.WNOHANG) != (0, 0):
+                    break
+            except ChildProcessError:
+                break
+            time.sleep(0.02)
+
+
 class XSession:
-    def __init__(self, displays, workdir, accessibility=False, screen=None):
+    def __init__(self, displays, workdir, accessibility=False, screen=None, screen_reader=False):
         self.workdir = workdir
         self._screen = screen or SCREEN
         self._fbdir = tempfile.mkdtemp(prefix="fb-", dir=workdir)
@@ -123,19 +232,17 @@ class XSession:
         try:
             self._start_server(displays)
             self._start_window_manager()
-            if accessibility:
-                self._start_accessibility()
+            if accessibility or screen_reader:
+                # The buses' sockets go into a runtime folder of this session's own.
+                self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
+                start_buses(self.env, self._processes, self._log("buses.log"), screen_reader=screen_reader)
         except BaseException:
             self.close()
             raise
 
     @staticmethod
     def _base_env():
-        env = dict(os.environ)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                     "QT_QPA_PLATFORM", "SESSION_MANAGER"):
-            env.pop(name, None)
-        return env
+        return base_env()
 
     def _log(self, name):
         log = open(os.path.join(self.workdir, name), "ab")
@@ -162,21 +269,6 @@ class XSession:
 
         wait_until("openbox to manage the screen", managing, timeout=10)
         wait_until_windows_are_managed(self.env)
-
-
-    def _start_accessibility(self):
-        bus = start_child(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self._processes.append(bus)
-        readable, _, _ = select.select([bus.stdout], [], [], 10.0)
-        address = bus.stdout.readline().decode().strip() if readable else ""
-        if not address:
-            raise SessionError("the D-Bus session did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        # Bring the accessibility bus and its registry up before the game starts: Qt looks for them
-        # once, when it starts.
-        from accessibility import ping
-        ping(self.env)
 
     def snapshot(self, label):
         """Keeps a copy of the screen as it is now; turned into PNG only when a case fails."""
@@ -209,9 +301,7 @@ class XSession:
         return len(names)
 
     def close(self):
-        for process in reversed(self._processes):
-            stop_child(process)
-        self._processes = []
+        stop_processes(self._processes)
         for log in self._logs:
             log.close()
         self._logs = []

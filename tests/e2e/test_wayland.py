@@ -1,35 +1,22 @@
-#!/usr/bin/python3
 """Plays the built game natively on Wayland: weston's headless backend, the game on Qt's Wayland
 plugin, real key presses and clicks through weston's seat, texts read through the accessibility
-bus.
+bus. Under CI, weston failing to start skips with its reason (elsewhere that fails)."""
 
-Exit status: 0 when every case passed, 1 when one failed, 77 (ctest's skip) when weston, Qt's
-Wayland plugin or the input module is missing; under CI a missing piece fails instead, and weston
-failing to start skips with its reason (elsewhere that fails).
-"""
-
-import argparse
-import glob
 import os
-import shutil
-import signal
 import subprocess
-import sys
-import tempfile
-import time
 
-sys.dont_write_bytecode = True  # keep the source folder clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import accessibility
+from game import (COINS_NAME, EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, ROLL_NAME, THROW_BUTTON,
+                  CaseFailure, check, winnings)
+from play import cases
+from wlsession import SCREEN
+from xsession import start_child, stop_child, wait_until
 
-import accessibility  # noqa: E402
-from game import MAIN_CAPTION, PROMPT_CAPTION, CaseFailure, check  # noqa: E402
-from wlsession import SCREEN, WestonSession  # noqa: E402
-from xsession import SessionError, start_child, stop_child, wait_until  # noqa: E402
-
-SKIP = 77
-PAY_TABLE = {111: 1, 222: 2, 333: 5, 444: 10, 555: 15, 666: 20, 777: 30, 888: 40}
-THROW_BUTTON = (104, 92)
-EXIT_BUTTON = (253, 324)
+SESSION = "wayland"
+# AddressSanitizer still watches every access; leak checking is off for this file alone. Qt's
+# Wayland plugin starts Mesa's EGL, which unloads its driver before LeakSanitizer reports, so the
+# driver's leftovers cannot be told apart from ours by any suppression.
+SANITIZED_ENVIRONMENT = "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1"
 # Qt draws the title bar and frame itself on Wayland (weston draws none): 3 px around the window
 # and a 30 px title bar above it, whose caption is cut off 77 px from the right edge, where its
 # buttons begin.
@@ -37,11 +24,7 @@ FRAME, TITLE_BAR = 3, 30
 CAPTION_CUT_FROM_RIGHT = 77
 
 
-class OutOfTime(Exception):
-    pass
-
-
-class Game:
+class WaylandGame:
     def __init__(self, session, program, log_path, steps, scale):
         self.session = session
         self.steps = steps
@@ -61,10 +44,7 @@ class Game:
         self._log.close()
 
     def wait(self, what, probe, timeout=10.0):
-        try:
-            return wait_until(what, probe, timeout * self.scale)
-        except SessionError as error:
-            raise CaseFailure(str(error)) from None
+        return wait_until(what, probe, timeout * self.scale)
 
     def windows(self):
         return [w for w in self.session.windows() if w["pid"] == self.pid]
@@ -101,7 +81,7 @@ class Game:
         return self.wait("the field '%s'" % name, shown)[0]
 
     def state(self):
-        return int(self.field("Число броска")), int(self.field("Ваши монеты"))
+        return int(self.field(ROLL_NAME)), int(self.field(COINS_NAME))
 
     def wait_state_change(self, before):
         return self.wait("a throw to change the window", lambda: (lambda s: s if s != before else None)(self.state()))
@@ -114,6 +94,10 @@ class Game:
         check(status == 0, "exit status %d, expected 0 (see the game's output)" % status)
 
 
+def launch(ctx):
+    return ctx.adopt(WaylandGame(ctx.session, ctx.program, ctx.log_path, ctx.steps, ctx.wait_scale))
+
+
 def client_size(window):
     return window["width"] - 2 * FRAME, window["height"] - TITLE_BAR - FRAME
 
@@ -121,7 +105,7 @@ def client_size(window):
 def check_throw(before, after, how):
     roll, coins = after
     check(roll >= 111, "%s: the number display shows %d, below the lowest triple" % (how, roll))
-    expected = before[1] - 1 + PAY_TABLE.get(roll, 0)
+    expected = before[1] - 1 + winnings(roll)[0]
     check(coins == expected, "%s: %d coins after a roll of %d from %d coins, expected %d"
           % (how, coins, roll, before[1], expected))
 
@@ -133,7 +117,7 @@ def _prompt_button(game, prompt, offset, name):
 
 def _stake_by_button(offset, name, coins):
     def case(ctx):
-        game = ctx.launch()
+        game = launch(ctx)
         prompt = game.wait_alone(PROMPT_CAPTION)
         game.type("250")
         _prompt_button(game, prompt, offset, name)
@@ -148,9 +132,9 @@ def _dark(pixel):
     return pixel[3] > 0 and pixel[0] + pixel[1] + pixel[2] < 300
 
 
-def case_whole_caption(ctx):
+def test_whole_caption(ctx):
     """The prompt's title bar shows the whole caption: its last letter stands clear of the cut."""
-    game = ctx.launch()
+    game = launch(ctx)
     game.wait_alone(PROMPT_CAPTION)
     ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the way
     seen = []
@@ -187,8 +171,8 @@ def case_whole_caption(ctx):
     game.expect_clean_exit()
 
 
-def case_window_and_throws(ctx):
-    game = ctx.launch()
+def test_window_and_throws(ctx):
+    game = launch(ctx)
     game.wait_alone(PROMPT_CAPTION)
     game.key("Return")
     main = game.wait_alone(MAIN_CAPTION)
@@ -214,138 +198,28 @@ def _alert_messages(game):
             if o["role"] == "label" and "alert" in o["ancestors"]]
 
 
-def case_failure_box_and_close_request(ctx):
-    game = ctx.launch()
+def test_failure_box_and_close_request(ctx):
+    game = launch(ctx)
     game.wait_alone(PROMPT_CAPTION)
     game.type("abc")
     game.key("Return")
-    game.wait_alone("tolmi")
+    game.wait_alone(FAILURE_CAPTION)
     shown = game.wait("the failure box's message", lambda: _alert_messages(game))
     check(shown == ["'abc' is not a valid integer value."], "the failure box says %r" % shown)
     game.key("Return")
     game.wait_alone(MAIN_CAPTION)
-    check(game.field("Ваши монеты") == "Edit3", "the coin field lost its designed text after a failed opening")
+    check(game.field(COINS_NAME) == "Edit3", "the coin field lost its designed text after a failed opening")
     game.session.close_window(game.pid, MAIN_CAPTION)
     game.step("the compositor's close request")
     game.expect_clean_exit()
 
 
-CASES = [
-    ("wayland: the stake prompt shows its whole caption", case_whole_caption),
-    ("wayland: 250 and OK, the left button, gives 50 coins", _stake_by_button(-30, "OK", 50)),
-    ("wayland: 250 and Cancel, the right button, gives 20 coins", _stake_by_button(+30, "Cancel", 20)),
-    ("wayland: client area 305x345, throws by Enter and by the mouse", case_window_and_throws),
-    ("wayland: the failure box, then the compositor's close request", case_failure_box_and_close_request),
+STAKE_BY_BUTTON = [
+    ("250 and OK, the left button, gives 50 coins", _stake_by_button(-30, "OK", 50)),
+    ("250 and Cancel, the right button, gives 20 coins", _stake_by_button(+30, "Cancel", 20)),
 ]
 
 
-class Context:
-    def __init__(self, program, session, log_path, scale):
-        self.program, self.session, self.log_path, self.scale = program, session, log_path, scale
-        self.steps = []
-        self.games = []
-
-    def launch(self):
-        game = Game(self.session, self.program, self.log_path, self.steps, self.scale)
-        self.games.append(game)
-        return game
-
-
-def missing_pieces(module):
-    missing = [tool for tool in ("weston", "dbus-daemon") if shutil.which(tool) is None]
-    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-        missing.append("Qt's Wayland plugin (qt6-wayland)")
-    if not module or not os.path.exists(module):
-        missing.append("the weston input module (libweston-10-dev at configure time)")
-    if not accessibility.available():
-        missing.append("the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
-    return missing
-
-
-def _last_lines(path, count=5):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as log:
-            return [line.rstrip("\n") for line in log.readlines()[-count:]]
-    except OSError:
-        return []
-
-
-def run(args):
-    os.makedirs(args.artefacts, exist_ok=True)
-    workdir = tempfile.mkdtemp(prefix="tolmi-wayland-")
-    passed = failed = 0
-    session = None
-    try:
-        try:
-            session = WestonSession(args.module, workdir, timeout=20.0 * args.wait_scale)
-        except SessionError as error:
-            for log in glob.glob(os.path.join(workdir, "weston.*")):
-                shutil.copy(log, args.artefacts)
-            if os.environ.get("CI"):
-                # A CI container may deny what weston needs; there the run says why and skips.
-                print("SKIPPED: weston cannot run here: %s" % error)
-                for line in _last_lines(os.path.join(workdir, "weston.log")):
-                    print("  weston: " + line)
-                return SKIP
-            print("FAIL the Wayland session did not start: %s (logs in %s)" % (error, args.artefacts))
-            return 1
-        print("weston on %s, %dx%d" % ((session.socket_name,) + SCREEN))
-        for name, case in CASES:
-            ctx = Context(args.program, session, os.path.join(workdir, "game.log"), args.wait_scale)
-            started = time.monotonic()
-            failure = None
-            try:
-                case(ctx)
-            except (CaseFailure, SessionError, OutOfTime, RuntimeError, ValueError, subprocess.TimeoutExpired) as error:
-                failure = str(error) or type(error).__name__
-            finally:
-                for game in ctx.games:
-                    game.stop()
-            seconds = time.monotonic() - started
-            if failure is None:
-                passed += 1
-                print("PASS %s (%.1f s)" % (name, seconds))
-                continue
-            failed += 1
-            print("FAIL %s (%.1f s): %s" % (name, seconds, failure))
-            print("  steps: " + " | ".join(ctx.steps[-12:]))
-            for log in glob.glob(os.path.join(workdir, "*.log")):
-                shutil.copy(log, args.artefacts)
-    finally:
-        if session:
-            session.close()
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 0 if failed == 0 else 1
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built game")
-    parser.add_argument("--module", default="", help="the built weston input module")
-    parser.add_argument("--artefacts", required=True, help="folder for the logs of a failed run")
-    parser.add_argument("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")
-    parser.add_argument("--time-limit", type=int, default=100, help="seconds for the whole run")
-    args = parser.parse_args()
-    args.program = os.path.abspath(args.program)
-    args.module = os.path.abspath(args.module) if args.module else ""
-
-    missing = missing_pieces(args.module)
-    if missing:
-        print("e2e wayland: missing %s" % ", ".join(missing))
-        if os.environ.get("CI"):
-            print("CI must run the Wayland tests: install scripts/packages-test.txt")
-            return 1
-        print("SKIPPED: install scripts/packages-test.txt to run the Wayland tests")
-        return SKIP
-
-    def out_of_time(_signal, _frame):
-        raise OutOfTime("the run ran out of its %d s" % args.time_limit)
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.alarm(args.time_limit)
-    return run(args)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+@cases(STAKE_BY_BUTTON)
+def test_stake_by_button(ctx, case):
+    case(ctx)

@@ -1,0 +1,238 @@
+"""The desktop tests' fixtures: one private session for each test file, one Context for each case.
+
+A test file says what session it needs in SESSION (default "x"):
+  "none"             no session: the game run without any display;
+  "x"                Xvfb and openbox (SCREEN, if the file sets it, is the screen's size);
+  "x+accessibility"  the same with the accessibility bus, games asking for it;
+  "x+screen reader"  the same with the bus saying that a screen reader runs;
+  "wayland"          weston on its headless backend with the project's input module.
+TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
+
+A file whose tools are missing skips every case, and the run then exits 77 (ctest's skip); under
+CI a missing tool fails instead. On a failure the screens of every step of that case are written
+as PNG files, with the game's output and its steps, to the artefact folder.
+"""
+
+import glob
+import os
+import shutil
+import signal
+import sys
+import tempfile
+
+import pytest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import accessibility  # noqa: E402
+from game import Game, faketime_library  # noqa: E402
+from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
+
+SKIP = 77
+X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
+SESSION_LOGS = ["xvfb.log", "openbox.log", "buses.log", "weston.log", "weston.out"]
+
+
+class OutOfTime(Exception):
+    pass
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("tolmi", "the desktop tests")
+    group.addoption("--program", help="the built game")
+    group.addoption("--odds", help="the built tolmi-odds, for the cases that replay a game")
+    group.addoption("--wayland-module", default="", help="the built weston input module")
+    group.addoption("--display", type=int, default=120, help="X display number to try first")
+    group.addoption("--artefacts", help="folder for the screenshots and logs of failed cases")
+    group.addoption("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")
+    group.addoption("--time-limit", type=int, default=0, help="seconds for the whole file (0: TIME_LIMIT)")
+
+
+def _option(config, name):
+    value = config.getoption(name)
+    if value is None:
+        raise pytest.UsageError("--%s is needed" % name.replace("_", "-"))
+    return value
+
+
+def pytest_sessionstart(session):
+    artefacts = session.config.getoption("artefacts")
+    if artefacts:
+        os.makedirs(artefacts, exist_ok=True)
+        for old in glob.glob(os.path.join(artefacts, "*")):
+            shutil.rmtree(old, ignore_errors=True) if os.path.isdir(old) else os.remove(old)
+    limit = session.config.getoption("time_limit")
+    if limit:
+        def out_of_time(_signal, _frame):
+            raise OutOfTime("the file ran out of its %d s" % limit)
+
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.alarm(limit)
+
+
+def pytest_sessionfinish(session, exitstatus):
+    # Every case skipped: a tool is missing, and ctest is to say so.
+    stats = session.config.pluginmanager.get_plugin("terminalreporter").stats
+    if exitstatus == 0 and stats.get("skipped") and not stats.get("passed"):
+        session.exitstatus = SKIP
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, "report_" + report.when, report)
+
+
+def missing_tools(kind, wayland_module=""):
+    """What this machine lacks for a session of `kind`."""
+    missing = []
+    if kind.startswith("x"):
+        missing += [tool for tool in X_TOOLS if shutil.which(tool) is None]
+        if faketime_library() is None:
+            missing.append("libfaketime (package faketime)")
+    if kind in ("x+accessibility", "x+screen reader", "wayland"):
+        missing += [tool for tool in ("dbus-daemon", BUS_LAUNCHER, REGISTRY) if shutil.which(tool) is None]
+        if not accessibility.available():
+            missing.append("the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
+    if kind == "wayland":
+        if shutil.which("weston") is None:
+            missing.append("weston")
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+            missing.append("Qt's Wayland plugin (qt6-wayland)")
+        if not wayland_module or not os.path.exists(wayland_module):
+            missing.append("the weston input module (libweston-10-dev at configure time)")
+    return missing
+
+
+def skip_or_fail(reason):
+    """The one skip rule: off CI a missing piece skips, under CI it fails."""
+    if os.environ.get("CI"):
+        pytest.fail("CI must run the desktop tests: %s (install scripts/packages-test.txt)" % reason, pytrace=False)
+    pytest.skip("%s: install scripts/packages-test.txt to run the desktop tests" % reason)
+
+
+def slug(name):
+    return "".join(c if c.isalnum() else "_" for c in name).strip("_")[:80]
+
+
+def display_order(preferred, count=100):
+    """Display numbers from `preferred` on, wrapping round, so that parallel files rarely meet."""
+    first = 120
+    numbers = list(range(first, first + count))
+    start = numbers.index(preferred) if preferred in numbers else 0
+    return numbers[start:] + numbers[:start]
+
+
+@pytest.fixture(scope="module")
+def workdir():
+    folder = tempfile.mkdtemp(prefix="tolmi-e2e-")
+    runtime = None
+    if not os.environ.get("XDG_RUNTIME_DIR"):
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+    yield folder
+    if runtime:
+        del os.environ["XDG_RUNTIME_DIR"]
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def session(request, workdir):
+    """The test file's private desktop: None, an XSession or a WestonSession (see SESSION)."""
+    config = request.config
+    kind = getattr(request.module, "SESSION", "x")
+    module_path = os.path.abspath(config.getoption("wayland_module")) if config.getoption("wayland_module") else ""
+    missing = missing_tools(kind, module_path)
+    if missing:
+        skip_or_fail("missing " + ", ".join(missing))
+    if kind == "none":
+        yield None
+        return
+    scale = config.getoption("wait_scale")
+    try:
+        if kind == "wayland":
+            from wlsession import WestonSession
+            desktop = WestonSession(module_path, workdir, timeout=20.0 * scale)
+        else:
+            desktop = XSession(display_order(config.getoption("display")), workdir,
+                               accessibility=kind == "x+accessibility", screen_reader=kind == "x+screen reader",
+                               screen=getattr(request.module, "SCREEN", None))
+    except CaseFailure as error:
+        artefacts = config.getoption("artefacts")
+        if artefacts:
+            for log in SESSION_LOGS:
+                if os.path.exists(os.path.join(workdir, log)):
+                    shutil.copy(os.path.join(workdir, log), artefacts)
+        if kind == "wayland" and os.environ.get("CI"):
+            # A CI container may deny what weston needs; there the run says why and skips.
+            pytest.skip("weston cannot run here: %s" % error)
+        pytest.fail("the %s session did not start: %s (logs in %s)" % (kind, error, artefacts), pytrace=False)
+    try:
+        yield desktop
+    finally:
+        desktop.close()
+
+
+class Context:
+    """What a case gets: the program, the odds tool, a work folder, the session, and launch()."""
+
+    def __init__(self, config, workdir, session, log_path):
+        self.program = os.path.abspath(_option(config, "program"))
+        odds = config.getoption("odds")
+        self.odds = os.path.abspath(odds) if odds else None
+        self.workdir = workdir
+        self.session = session
+        self.wait_scale = config.getoption("wait_scale")
+        self.steps = []
+        self.log_path = log_path
+        self._games = []
+
+    def launch(self, program=None, frozen_clock=None, accessible=False, env=None):
+        game = Game(self.session, program or self.program, self.log_path, self.steps, frozen_clock=frozen_clock,
+                    accessible=accessible, wait_scale=self.wait_scale, env=env)
+        self._games.append(game)
+        return game
+
+    def adopt(self, game):
+        """Has the Context end a game that a case started another way (the Wayland game)."""
+        self._games.append(game)
+        return game
+
+    def stop_games(self):
+        for game in self._games:
+            game.stop()
+        self._games = []
+
+
+@pytest.fixture
+def ctx(request, workdir, session):
+    name = slug(request.node.name)
+    context = Context(request.config, workdir, session, os.path.join(workdir, name + ".log"))
+    try:
+        yield context
+    finally:
+        context.stop_games()
+    report = getattr(request.node, "report_call", None)
+    snapshots = session if hasattr(session, "save_snapshots") else None
+    if report is None or not report.failed:
+        if snapshots:
+            snapshots.discard_snapshots()
+        return
+    artefacts = request.config.getoption("artefacts")
+    if not artefacts:
+        return
+    folder = os.path.join(artefacts, name)
+    os.makedirs(folder, exist_ok=True)
+    shots = snapshots.save_snapshots(folder) if snapshots else 0
+    if os.path.exists(context.log_path):
+        shutil.copy(context.log_path, os.path.join(folder, "program-output.log"))
+    for log in SESSION_LOGS:
+        if os.path.exists(os.path.join(workdir, log)):
+            shutil.copy(os.path.join(workdir, log), folder)
+    with open(os.path.join(folder, "steps.txt"), "w", encoding="utf-8") as steps:
+        steps.write("\n".join(context.steps) + "\n")
+    print("\n  steps: " + " | ".join(context.steps[-12:]))
+    print("  %d screenshots and the program's output in %s" % (shots, folder))

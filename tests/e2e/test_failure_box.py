@@ -1,0 +1,49 @@
+"""The failure box of a stake that is no number, and of a throw after it."""
+
+import os
+import shutil
+
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
+from play import cases, expect_failure_box, finish
+
+SESSION = "x+accessibility"
+
+
+def _failed_opening_case(typed, message, program_name=None, caption=None):
+    def case(ctx):
+        program = ctx.program
+        if program_name is not None:
+            program = os.path.join(ctx.workdir, program_name)
+            shutil.copy2(ctx.program, program)
+        game = ctx.launch(program=program, accessible=True)
+        game.wait_alone(PROMPT_CAPTION)
+        game.key(*typed)
+        game.key("Return")
+        # The box comes before the main window, captioned with the application title.
+        expect_failure_box(game, caption or FAILURE_CAPTION, message, alone=True)
+        game.key("Return")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        check(game.read_roll() == "777", "the number display does not show 777 after a failed opening")
+        check(game.read_coins() == "Edit3", "the coin field lost its designed text after a failed opening")
+        # A throw now fails on the coin field's text, and the window takes input again after it.
+        game.throw()
+        expect_failure_box(game, caption or FAILURE_CAPTION, "'Edit3' is not a valid integer value.", alone=False)
+        game.key("Return")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        check(game.read_roll() == "777", "a failed throw changed the number display")
+        check(game.read_coins() == "Edit3", "a failed throw changed the coin field")
+        finish(game)
+    return case
+
+
+FAILURE_BOX = [
+    ("failure: stake abc", _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.")),
+    ("failure: emptied stake", _failed_opening_case(["BackSpace"], "'' is not a valid integer value.")),
+    ("failure: the box is captioned Game for GAME.big",
+     _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", "GAME.big", "Game")),
+]
+
+
+@cases(FAILURE_BOX)
+def test_failure_box(ctx, case):
+    case(ctx)

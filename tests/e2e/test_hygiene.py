@@ -1,0 +1,29 @@
+"""The machine as it was: a run leaves no system file rewritten."""
+
+import os
+
+from game import MAIN_CAPTION, PROMPT_CAPTION, check
+from play import finish
+
+
+# A frozen day that no other case uses: fontconfig finds every cache stale on it and rebuilds.
+_CACHE_DAY = "2029-03-03 03:03:03.500"
+
+
+def test_frozen_clock_keeps_system_font_cache(ctx):
+    """A run under a frozen clock writes the font caches it rebuilds into the test run's own
+    folder, never into the system's or the user's cache."""
+    private = os.path.dirname(os.environ.get("FONTCONFIG_FILE", "")) or ctx.workdir
+    ctx.session.env["FC_DEBUG"] = "16"  # fontconfig says where it writes each cache
+    try:
+        game = ctx.launch(frozen_clock=_CACHE_DAY)
+    finally:
+        del ctx.session.env["FC_DEBUG"]
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Escape")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    finish(game)
+    with open(ctx.log_path, encoding="utf-8", errors="replace") as log:
+        written = [line.split(' file "', 1)[1].rstrip('"\n') for line in log if line.startswith("FcDirCacheWriteDir")]
+    outside = [path for path in written if not os.path.realpath(path).startswith(os.path.realpath(private) + os.sep)]
+    check(not outside, "the game wrote font caches outside the test run's folder: %s" % outside[:3])
