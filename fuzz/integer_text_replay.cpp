@@ -2,13 +2,10 @@
 // so the normal build and every test run hold the conversion against the rules without clang.
 // Usage: integer_text_replay <corpus file or folder>...
 
+#include "corpus_replay.h"
 #include "integer_text_check.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,60 +33,15 @@ const std::string_view kChosenTexts[] = {
 };
 // clang-format on
 
-std::string contentsOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The files given, and the files directly inside the folders given, in name order so that runs
-// report alike.
-std::vector<std::filesystem::path> corpusFiles(int argc, char** argv)
-{
-    std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path given(argv[i]);
-        if (std::filesystem::is_directory(given)) {
-            for (const auto& entry : std::filesystem::directory_iterator(given)) {
-                if (entry.is_regular_file())
-                    files.push_back(entry.path());
-            }
-        } else if (std::filesystem::is_regular_file(given)) {
-            files.push_back(given);
-        } else {
-            std::cerr << "no such corpus file or folder: " << given << '\n';
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int checked = 0;
-    int disagreements = 0;
-    auto check = [&](std::string_view text, const std::string& origin) {
-        ++checked;
-        if (const auto disagreement = findDisagreement(text)) {
-            ++disagreements;
-            std::cerr << origin << ": " << *disagreement << '\n';
-        }
-    };
-
+    ReplayTally tally;
     for (std::string_view text : kChosenTexts)
-        check(text, "chosen text");
-    const std::vector<std::filesystem::path> files = corpusFiles(argc, argv);
+        tally.Count("chosen text", findDisagreement(text));
+    const std::vector<std::filesystem::path> files = CorpusFiles(argc, argv);
     for (const auto& file : files)
-        check(contentsOf(file), file.string());
-
-    std::cout << "checked " << checked << " texts (" << files.size() << " from the corpus): " << disagreements
-              << " disagreements\n";
-    // An empty corpus means a wrong path, not a pass.
-    if (files.empty()) {
-        std::cerr << "no corpus files were found\n";
-        return 1;
-    }
-    return disagreements == 0 ? 0 : 1;
+        tally.Count(file.string(), findDisagreement(FileBytes(file)));
+    return tally.Finish(files.size());
 }

@@ -1,14 +1,11 @@
 // Replays the Qt road's corpus, a table of chosen texts and a seeded run of random texts through
 // the same check as the fuzz target, so every test run holds the road against the rules.
-// Usage: qt_road_replay <corpus folder>
+// Usage: qt_road_replay <corpus file or folder>...
 
+#include "corpus_replay.h"
 #include "qt_road_check.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,8 +33,7 @@ std::vector<QString> chosenTexts()
 
 QString contentsOf(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = FileBytes(file);
     return unitsFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
@@ -60,35 +56,14 @@ QString randomText(std::mt19937& engine)
 
 int main(int argc, char** argv)
 {
-    int checked = 0;
-    int disagreements = 0;
-    const auto check = [&](const QString& text, const std::string& origin) {
-        ++checked;
-        if (const auto disagreement = findQtRoadDisagreement(text)) {
-            ++disagreements;
-            std::cerr << origin << ": " << *disagreement << '\n';
-        }
-    };
-
+    ReplayTally tally;
     for (const QString& text : chosenTexts())
-        check(text, "chosen text");
-    std::vector<std::filesystem::path> files;
-    if (argc > 1 && std::filesystem::is_directory(argv[1])) {
-        for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+        tally.Count("chosen text", findQtRoadDisagreement(text));
+    const std::vector<std::filesystem::path> files = CorpusFiles(argc, argv);
     for (const auto& file : files)
-        check(contentsOf(file), file.string());
+        tally.Count(file.string(), findQtRoadDisagreement(contentsOf(file)));
     std::mt19937 engine(20261222u);
     for (int i = 0; i < 20000; ++i)
-        check(randomText(engine), "random text " + std::to_string(i));
-
-    std::cout << "checked " << checked << " texts (" << files.size() << " from the corpus): " << disagreements
-              << " disagreements\n";
-    if (files.empty()) {
-        std::cerr << "no corpus files were found\n";
-        return 1;
-    }
-    return disagreements == 0 ? 0 : 1;
+        tally.Count("random text " + std::to_string(i), findQtRoadDisagreement(randomText(engine)));
+    return tally.Finish(files.size());
 }

@@ -1,6 +1,7 @@
 #include "failure_box.h"
 
 #include "failure_text_view.h"
+#include "frame_follower.h"
 #include "stay_on_screen.h"
 
 #include <QApplication>
@@ -81,9 +82,7 @@ private:
     void moveInside()
     {
         const QRect frame = box_.frameGeometry();
-        QPoint corner = frame.topLeft();
-        corner.setX(std::max(available_.left(), std::min(corner.x(), available_.right() + 1 - frame.width())));
-        corner.setY(std::max(available_.top(), std::min(corner.y(), available_.bottom() + 1 - frame.height())));
+        const QPoint corner = InsideArea(frame, available_);
         if (corner != frame.topLeft())
             box_.move(corner);
     }

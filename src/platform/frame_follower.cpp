@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 FrameFollower::FrameFollower(QWidget& window, Placement placement)
     : QObject(&window), window_(window), placement_(std::move(placement))
 {
@@ -73,4 +75,13 @@ void FrameFollower::place()
         handle->setPosition(target_);
     else
         window_.move(target_ - QPoint(frame_.left(), frame_.top()));
+}
+
+QPoint InsideArea(const QRect& outer, const QRect& area)
+{
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return QPoint(within(outer.x(), outer.width(), area.x(), area.width()),
+                  within(outer.y(), outer.height(), area.y(), area.height()));
 }

@@ -167,15 +167,7 @@ QPoint TForm::clientPlaceFor(const QMargins& frame) const
     const QPoint toClient(frame.left(), frame.top());
     if (screen == nullptr)
         return designed + toClient;
-    const QRect area = screen->availableGeometry();
-    const QSize outer = size().grownBy(frame);
-    const auto within = [](int start, int length, int areaStart, int areaLength) {
-        // The top left stays visible where the window is larger than the area.
-        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
-    };
-    return QPoint(within(designed.x(), outer.width(), area.x(), area.width()),
-                  within(designed.y(), outer.height(), area.y(), area.height())) +
-           toClient;
+    return InsideArea(QRect(designed, size().grownBy(frame)), screen->availableGeometry()) + toClient;
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
