@@ -12,21 +12,6 @@ def _roll_and_coins(game):
     return game.read_roll(), game.read_coins()
 
 
-def test_keypad_enter_with_modifiers(ctx):
-    """The keypad's Enter with Shift, Ctrl or Alt leaves the prompt open, as the main Enter does."""
-    game = ctx.launch()
-    game.wait_alone(PROMPT_CAPTION)
-    game.type("250")
-    game.key("shift+KP_Enter", "ctrl+KP_Enter", "alt+KP_Enter")
-    # A key the prompt does take, after them: the prompt is still up when it arrives.
-    game.key("BackSpace")
-    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "a modified keypad Enter closed the prompt")
-    game.key("KP_Enter")
-    game.main = game.wait_alone(MAIN_CAPTION)
-    check(game.read_coins() == "5", "the prompt did not hold 25 after the modified keys")
-    finish(game)
-
-
 def test_held_enter(ctx):
     """Enter held down in the prompt answers it once; its repeats do not throw in the window."""
     game = ctx.launch()

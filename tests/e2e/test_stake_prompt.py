@@ -2,7 +2,7 @@
 
 import pytest
 
-from game import MAIN_CAPTION, PROMPT_CAPTION, check, settle
+from game import MAIN_CAPTION, PROMPT_CAPTION, check
 from play import finish, keys, press_cancel, press_ok
 from xsession import SCREEN
 
@@ -44,17 +44,27 @@ def test_stake_answer(ctx, typed, leave, coins):
     finish(game)
 
 
-def test_modified_keys_leave_prompt_open(ctx):
-    """Enter and Esc with Shift or Ctrl held press nothing; plain Enter then presses OK."""
+# the keys pressed with a modifier, then the plain key that answers the prompt
+MODIFIED_KEYS = [
+    ("Enter and Esc with Shift or Ctrl", ["shift+Return", "ctrl+Return", "shift+Escape", "ctrl+Escape"], "Return"),
+    ("keypad Enter with Shift, Ctrl or Alt", ["shift+KP_Enter", "ctrl+KP_Enter", "alt+KP_Enter"], "KP_Enter"),
+]
+
+
+@pytest.mark.parametrize("modified, answer", [row[1:] for row in MODIFIED_KEYS], ids=[row[0] for row in MODIFIED_KEYS])
+def test_modified_keys_leave_prompt_open(ctx, modified, answer):
+    """Enter, Esc and the keypad's Enter with a modifier held press nothing; the plain key then
+    presses OK."""
     game = ctx.launch()
     game.wait_alone(PROMPT_CAPTION)
     game.type("250")
-    game.key("shift+Return", "ctrl+Return", "shift+Escape", "ctrl+Escape")
-    settle()
-    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "a modified Enter or Esc closed the prompt")
-    game.key("Return")
+    game.key(*modified)
+    # A key the prompt does take, after them: the prompt is still up when it arrives.
+    game.key("BackSpace")
+    check([t for _, t in game.windows()] == [PROMPT_CAPTION], "a modified key closed the prompt")
+    game.key(answer)
     game.main = game.wait_alone(MAIN_CAPTION)
-    check(game.read_coins() == "50", "the prompt lost the typed 250")
+    check(game.read_coins() == "5", "the prompt did not hold 25 after the modified keys")
     finish(game)
 
 
