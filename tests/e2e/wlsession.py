@@ -57,11 +57,16 @@ class WestonSession:
 
     def _start_weston(self, module, timeout):
         env = dict(self.env, TOLMI_WESTON_CONTROL=self._control_path)
+        # No panel: weston places windows where it likes, and a panel drawn over the top of the
+        # screen would hide the title bar of a window placed under it.
+        config = os.path.join(self.workdir, "weston.ini")
+        with open(config, "w", encoding="utf-8") as ini:
+            ini.write("[shell]\npanel-position=none\n")
         # --debug lets weston-screenshooter take the screen, in this private compositor only;
         # the pixman renderer draws it (the headless default draws nothing).
         argv = ["weston", "--backend=headless-backend.so", "--socket=" + self.socket_name, "--debug",
                 "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--use-pixman", "--idle-time=0",
-                "--modules=" + module, "--log=" + os.path.join(self.workdir, "weston.log")]
+                "--config=" + config, "--modules=" + module, "--log=" + os.path.join(self.workdir, "weston.log")]
         self._processes.append(start_child(argv, env, stdin=subprocess.DEVNULL, stdout=self._log("weston.out"),
                                            stderr=subprocess.STDOUT))
 
