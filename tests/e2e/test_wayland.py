@@ -194,7 +194,8 @@ def check_title_bar(game, ctx, window, what):
           "button alone" % (what, len(bar["buttons"]), bar["buttons"]))
     start, end = bar["buttons"][0]
     check(bar["right"] - 6 <= end <= bar["right"] and 8 <= end - start <= 14,
-          "%s's close button's face spans %d to %d, expected about 12 px ending at %d" % (what, start, end, bar["right"] - 4))
+          "%s's close button's face spans %d to %d, expected about 12 px ending at %d"
+          % (what, start, end, bar["right"] - 4))
     check(first > window["x"] + FRAME, "%s's caption starts at the bar's edge" % what)
     check(last <= bar["cut"] - 2, "%s's caption runs into its cut at column %d (it ends at %d): its end is cut off"
           % (what, bar["cut"], last))
