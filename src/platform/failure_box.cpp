@@ -3,6 +3,7 @@
 #include "failure_text_view.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
+#include "title_bar.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -101,6 +102,7 @@ void ShowFailureBox(const QString& caption, const QString& text)
         box.setObjectName(QStringLiteral("FailureBox"));
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        UseOwnFrame(box);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             drawMessageInPlace(box, screen->availableGeometry());

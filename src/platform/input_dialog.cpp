@@ -3,10 +3,10 @@
 #include "click_keys.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
+#include "title_bar.h"
 #include "whole_character_limit.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,27 +23,8 @@
 namespace {
 
 constexpr int kFieldWidth = 260;
-// Room in the title bar beside the caption for the icon and the close box.
+// Room in the window manager's title bar beside the caption for the icon and the close box.
 constexpr int kTitleBarExtras = 120;
-// On Wayland, where the compositor draws no title bar, Qt draws its own: the caption in 14-pixel
-// type centred across the whole window, cut off 77 pixels from the right edge where its three
-// buttons begin, with a 3-pixel frame on either side of the dialog. A few pixels more keep the
-// last letter clear of the cut.
-constexpr int kWaylandCaptionPixelSize = 14;
-constexpr int kWaylandButtonsWidth = 77;
-constexpr int kWaylandFrame = 3;
-constexpr int kWaylandCaptionSlack = 8;
-
-// The narrowest dialog whose title bar shows the whole caption.
-int widthForCaption(const QString& caption)
-{
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras;
-    QFont font = QApplication::font();
-    font.setPixelSize(kWaylandCaptionPixelSize);
-    return QFontMetrics(font).horizontalAdvance(caption) + 2 * kWaylandButtonsWidth - 2 * kWaylandFrame +
-           kWaylandCaptionSlack;
-}
 
 } // namespace
 
@@ -68,10 +49,8 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     cancel_->setObjectName(QStringLiteral("InputBoxCancel"));
     ok_->setDefault(true);
 
-    const int width = std::max(kFieldWidth, widthForCaption(caption));
-    prompt_->setFixedWidth(width);
-    field_->setFixedWidth(width);
     prompt_->setBuddy(field_);
+    UseOwnFrame(*this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -83,6 +62,16 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     column->addWidget(field_);
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    // The prompt and the field are as wide as the title bar needs for the whole caption.
+    int width = kFieldWidth;
+    if (DrawsOwnFrame()) {
+        const QMargins around = contentsMargins() + column->contentsMargins();
+        width = std::max(width, OwnFrameWidthFor(caption) - around.left() - around.right());
+    } else {
+        width = std::max(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras);
+    }
+    prompt_->setFixedWidth(width);
+    field_->setFixedWidth(width);
 
     setTabOrder(field_, ok_);
     setTabOrder(ok_, cancel_);

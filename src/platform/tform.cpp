@@ -5,6 +5,7 @@
 #include "frame_follower.h"
 #include "sysutils.h"
 #include "tbutton.h"
+#include "title_bar.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ TForm::TForm(const FormDescription& description) : description_(description)
 {
     setObjectName(Utf8Text(description.name));
     setWindowTitle(Utf8Text(description.caption));
+    // Where the window draws its own frame, the client area stands inside it.
+    UseOwnFrame(*this);
     if (!description.icon.empty())
         setWindowIcon(iconFromFile(Utf8Text(description.icon)));
 
@@ -57,6 +60,7 @@ TForm::TForm(const FormDescription& description) : description_(description)
 
     for (const ControlDescription& control : description.controls) {
         QWidget* widget = CreateControl(control, *this, *description.font, scale_);
+        widget->move(widget->pos() + contentsRect().topLeft());
         controls_.push_back({widget, &control, widget->geometry()});
         widget->installEventFilter(this);
     }
@@ -188,25 +192,28 @@ void TForm::fitClientArea()
         if (!placed.widget->isHidden())
             box = box.united(placed.widget->geometry());
     }
-    if (box.topLeft() != QPoint(0, 0)) {
+    const QPoint origin = contentsRect().topLeft();
+    if (box.topLeft() != origin) {
+        const QPoint shift = box.topLeft() - origin;
         for (Placed& placed : controls_) {
-            placed.widget->move(placed.widget->pos() - box.topLeft());
-            placed.designed.translate(-box.topLeft());
+            placed.widget->move(placed.widget->pos() - shift);
+            placed.designed.translate(-shift);
         }
-        box.moveTopLeft(QPoint(0, 0));
+        box.moveTopLeft(origin);
     }
     designClient_ = box.size();
     // Qt resizes to fixed limits only when they change; a window resized past unchanged ones is
     // put back here.
-    setFixedSize(box.size());
-    if (size() != box.size())
-        resize(box.size());
+    const QSize whole = box.size().grownBy(contentsMargins());
+    setFixedSize(whole);
+    if (size() != whole)
+        resize(whole);
     fitting_ = false;
 }
 
 void TForm::applyAnchors()
 {
-    const QSize delta = size() - designClient_;
+    const QSize delta = contentsRect().size() - designClient_;
     for (const Placed& placed : controls_) {
         const unsigned anchors = placed.description->options.anchors;
         QRect area = placed.designed;

@@ -17,7 +17,8 @@
 // its stored settings, names each control after the description, sets the tab order and scales
 // the layout to the screen's text height. The creation event runs later, once the derived window
 // is complete (DoCreate). With AutoSize the client area is exactly the box of the visible
-// controls, whatever the frame is dragged or asked to become. The window opens at its designed
+// controls, whatever the frame is dragged or asked to become; where the window draws its own
+// frame (title_bar.h), the client area is its contentsRect(). The window opens at its designed
 // place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:

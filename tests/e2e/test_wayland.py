@@ -9,7 +9,7 @@ import accessibility
 from game import (COINS_NAME, EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, ROLL_NAME, THROW_BUTTON,
                   CaseFailure, check, winnings)
 from play import cases
-from wlsession import SCREEN
+from wlsession import LEFT_BUTTON, SCREEN
 from xsession import start_child, stop_child, wait_until
 
 SESSION = "wayland"
@@ -17,11 +17,17 @@ SESSION = "wayland"
 # Wayland plugin starts Mesa's EGL, which unloads its driver before LeakSanitizer reports, so the
 # driver's leftovers cannot be told apart from ours by any suppression.
 SANITIZED_ENVIRONMENT = "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1"
-# Qt draws the title bar and frame itself on Wayland (weston draws none): 3 px around the window
-# and a 30 px title bar above it, whose caption is cut off 77 px from the right edge, where its
-# buttons begin.
-FRAME, TITLE_BAR = 3, 30
-CAPTION_CUT_FROM_RIGHT = 77
+# The game draws its own frame on Wayland (weston draws none): 3 px around the window, and above
+# the client area the title bar, 19 px high for its caption's font (DejaVu Sans Bold), with a
+# line of the face under it.
+FRAME, BAR_HEIGHT = 3, 19
+CLIENT_TOP = FRAME + BAR_HEIGHT + 1
+# The ground of an active window's title bar, and the main window's client area.
+NAVY, TEAL = (0, 0, 128), (0, 128, 128)
+# Where Qt 6.4 drew its maximise button, 30 px high and in the middle of three buttons that
+# began 77 px from the right edge: a click there on the fixed-size window, then a throw, ended
+# the game with a protocol error.
+QT_MAXIMISE_FROM_RIGHT, QT_BUTTON_MIDDLE = 50, 15
 
 
 class WaylandGame:
@@ -68,7 +74,7 @@ class WaylandGame:
 
     def click(self, window, point, what):
         """Clicks a point of a window's client area."""
-        self.session.click(window["x"] + FRAME + point[0], window["y"] + TITLE_BAR + point[1])
+        self.session.click(window["x"] + FRAME + point[0], window["y"] + CLIENT_TOP + point[1])
         self.step("click " + what)
 
     def field(self, name):
@@ -99,7 +105,7 @@ def launch(ctx):
 
 
 def client_size(window):
-    return window["width"] - 2 * FRAME, window["height"] - TITLE_BAR - FRAME
+    return window["width"] - 2 * FRAME, window["height"] - CLIENT_TOP - FRAME
 
 
 def check_throw(before, after, how):
@@ -128,46 +134,161 @@ def _stake_by_button(offset, name, coins):
     return case
 
 
-def _dark(pixel):
-    return pixel[3] > 0 and pixel[0] + pixel[1] + pixel[2] < 300
+def _pixel(rows, x, y):
+    return tuple(rows[y][4 * x:4 * x + 3])
 
 
-def test_whole_caption(ctx):
-    """The prompt's title bar shows the whole caption: its last letter stands clear of the cut."""
-    game = launch(ctx)
-    game.wait_alone(PROMPT_CAPTION)
-    ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the way
+def _runs(columns, gap=2):
+    """Sorted columns as [first, last] runs, joined across gaps of up to `gap` columns."""
+    runs = []
+    for column in columns:
+        if runs and column - runs[-1][1] <= gap + 1:
+            runs[-1][1] = column
+        else:
+            runs.append([column, column])
+    return runs
+
+
+def read_title_bar(ctx, window, seen):
+    """What the game's title bar of `window` shows on the screen, once it is drawn active: the
+    caption's first and last columns, the runs of columns of buttons (what holds the face's
+    colour), and where the caption is cut off before the close button. None until then, with
+    what was seen instead in `seen`."""
+    width, height, rows = ctx.session.screenshot()
+    x, y = window["x"], window["y"]
+    if x < 0 or y < 0 or x + window["width"] > width or y + window["height"] > height:
+        raise CaseFailure("the window stands partly off the screen: %s" % window)
+    left, right, top = x + FRAME, x + window["width"] - FRAME - 1, y + FRAME
+    bar_rows = range(top, top + BAR_HEIGHT)
+    if _pixel(rows, left, top) != NAVY or _pixel(rows, right, top) != NAVY:
+        seen[:] = ["the bar's top row shows %s and %s at its ends, not navy"
+                   % (_pixel(rows, left, top), _pixel(rows, right, top))]
+        return None
+    # The frame's third ring is the face.
+    face = _pixel(rows, x + 2, y + window["height"] // 2)
+    buttons = _runs([c for c in range(left, right + 1) if any(_pixel(rows, c, r) == face for r in bar_rows)])
+    if not buttons:
+        seen[:] = ["no button in the bar"]
+        return None
+    # The caption keeps 4 px clear of the close button, whose 2-px edge stands before its face.
+    cut = buttons[-1][0] - 2 - 4
+    caption = [c for c in range(left, buttons[-1][0] - 2) if any(_pixel(rows, c, r) != NAVY for r in bar_rows)]
+    if not caption:
+        seen[:] = ["no caption in the bar"]
+        return None
+    return {"caption": (min(caption), max(caption)), "buttons": buttons, "cut": cut, "right": right, "rows": rows}
+
+
+def check_title_bar(game, ctx, window, what):
+    """The bar shows the whole caption and one button, the close button at its right end."""
+    ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the picture
     seen = []
-
-    def caption_columns():
-        shown = game.windows()
-        if len(shown) != 1:
-            return None
-        prompt = shown[0]
-        cut = prompt["x"] + prompt["width"] - CAPTION_CUT_FROM_RIGHT
-        width, height, rows = ctx.session.screenshot()
-        top = prompt["y"] + 3
-        if prompt["x"] < 0 or prompt["y"] < 0 or prompt["x"] + prompt["width"] > width or top + TITLE_BAR > height:
-            raise CaseFailure("the prompt stands partly off the screen: %s" % prompt)
-        # Until Qt has painted the title bar, its ground is not yet light at both ends.
-        if _dark(rows[top][4 * (prompt["x"] + FRAME):][:4]) or _dark(rows[top][4 * (cut - 1):][:4]):
-            seen[:] = ["the title bar's ground at row %d is dark at column %d or %d" % (top, prompt["x"] + FRAME, cut - 1)]
-            return None
-        columns = [x for x in range(prompt["x"] + FRAME, cut)
-                   for y in range(top + 1, prompt["y"] + TITLE_BAR - 3)
-                   if _dark(rows[y][4 * x:4 * x + 4])]
-        return (min(columns), max(columns), cut) if columns else None
-
     try:
-        first, last, cut = game.wait("the caption to be drawn", caption_columns)
+        bar = game.wait("%s's title bar to be drawn" % what, lambda: read_title_bar(ctx, window, seen))
     except CaseFailure as failure:
-        raise CaseFailure("%s (%s)" % (failure, "; ".join(seen) or "no dark pixels in the title bar")) from None
-    game.step("the caption spans columns %d to %d; the cut is at %d" % (first, last, cut))
-    check(last <= cut - 3, "the caption runs into the cut at column %d (it ends at %d): its end is cut off"
-          % (cut, last))
+        raise CaseFailure("%s (%s)" % (failure, "; ".join(seen))) from None
+    first, last = bar["caption"]
+    game.step("%s: the caption spans columns %d to %d, cut at %d; buttons at %s"
+              % (what, first, last, bar["cut"], bar["buttons"]))
+    check(len(bar["buttons"]) == 1, "%s's title bar has %d buttons (face-coloured runs at %s), expected the close "
+          "button alone" % (what, len(bar["buttons"]), bar["buttons"]))
+    start, end = bar["buttons"][0]
+    check(bar["right"] - 6 <= end <= bar["right"] and 8 <= end - start <= 14,
+          "%s's close button's face spans %d to %d, expected about 12 px ending at %d"
+          % (what, start, end, bar["right"] - 4))
+    check(first > window["x"] + FRAME, "%s's caption starts at the bar's edge" % what)
+    check(last <= bar["cut"] - 2, "%s's caption runs into its cut at column %d (it ends at %d): its end is cut off"
+          % (what, bar["cut"], last))
+    return bar
+
+
+def check_client_area(bar, window):
+    """The main window's client area, 305 x 345 below the bar, shows its colour right up to each
+    corner and no further."""
+    rows, left, top = bar["rows"], window["x"] + FRAME, window["y"] + CLIENT_TOP
+    right, bottom = left + 304, top + 344
+    for x, y, inside in ((left, top, True), (right, bottom, True), (left - 1, top, False), (left, top - 1, False),
+                         (right + 1, bottom, False), (right, bottom + 1, False)):
+        shown = _pixel(rows, x, y)
+        check((shown == TEAL) == inside, "the pixel at (%d, %d) of the window is %s: the client area does not span "
+              "(%d, %d) to (%d, %d)" % (x - window["x"], y - window["y"], shown, FRAME, CLIENT_TOP, FRAME + 304,
+                                        CLIENT_TOP + 344))
+
+
+def test_title_bars(ctx):
+    """The prompt's and the window's own title bars: the whole caption and a close button alone;
+    the window's client area 305 x 345 below it."""
+    game = launch(ctx)
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    check_title_bar(game, ctx, prompt, "the prompt")
     game.key("Escape")
     main = game.wait_alone(MAIN_CAPTION)
+    check(client_size(main) == (305, 345), "the client area is %dx%d, expected 305x345" % client_size(main))
+    check_client_area(check_title_bar(game, ctx, main, "the window"), main)
     game.click(main, EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
+
+
+def test_title_bar_maximises_nothing(ctx):
+    """Where Qt's maximise button was, and a double click on the bar: the window keeps its size,
+    and the throw after them plays (it once ended the game with a protocol error)."""
+    game = launch(ctx)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Return")
+    main = game.wait_alone(MAIN_CAPTION)
+    bar_x, bar_y = main["x"] + main["width"] - QT_MAXIMISE_FROM_RIGHT, main["y"] + QT_BUTTON_MIDDLE
+    ctx.session.click(bar_x, bar_y)
+    game.step("click where Qt's maximise button was")
+    ctx.session.click(bar_x - 100, bar_y)
+    ctx.session.click(bar_x - 100, bar_y)
+    game.step("double click on the title bar")
+    state = game.state()
+    game.key("Return")
+    check_throw(state, game.wait_state_change(state), "Enter after the clicks on the title bar")
+    main = game.wait_alone(MAIN_CAPTION)
+    check(client_size(main) == (305, 345), "after the clicks on the title bar the client area is %dx%d"
+          % client_size(main))
+    game.click(main, EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
+
+
+def test_title_bar_moves_the_window(ctx):
+    """Dragged by its title bar the window follows the pointer, and keeps its size."""
+    game = launch(ctx)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Return")
+    main = game.wait_alone(MAIN_CAPTION)
+    start = (main["x"] + 60, main["y"] + FRAME + BAR_HEIGHT // 2)
+    shift = (-80, -60) if main["x"] >= 100 and main["y"] >= 80 else (80, 60)
+    session = ctx.session
+    session.command("move %d %d" % start)
+    session.command("button %d 1" % LEFT_BUTTON)
+    # The move begins once the game has asked weston for it, after the press has reached it.
+    game.wait("weston to move the window", session.pointer_grabbed)
+    for step in range(1, 11):
+        session.command("move %d %d" % (start[0] + shift[0] * step // 10, start[1] + shift[1] * step // 10))
+    session.command("button %d 0" % LEFT_BUTTON)
+    game.step("drag the title bar by %s" % (shift,))
+    expected = (main["x"] + shift[0], main["y"] + shift[1])
+    moved = game.wait("the window to stand at %s" % (expected,),
+                      lambda: [w for w in game.windows() if (w["x"], w["y"]) == expected])
+    check(client_size(moved[0]) == (305, 345), "after the move the client area is %dx%d" % client_size(moved[0]))
+    game.click(moved[0], EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
+
+
+def _close_button_of(window):
+    return window["x"] + window["width"] - FRAME - 2 - 8, window["y"] + FRAME + BAR_HEIGHT // 2
+
+
+def test_close_button(ctx):
+    """The title bar's close button ends the game with status 0, as the compositor's close request does."""
+    game = launch(ctx)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Return")
+    main = game.wait_alone(MAIN_CAPTION)
+    ctx.session.click(*_close_button_of(main))
+    game.step("click the title bar's close button")
     game.expect_clean_exit()
 
 
@@ -203,7 +324,8 @@ def test_failure_box_and_close_request(ctx):
     game.wait_alone(PROMPT_CAPTION)
     game.type("abc")
     game.key("Return")
-    game.wait_alone(FAILURE_CAPTION)
+    box = game.wait_alone(FAILURE_CAPTION)
+    check_title_bar(game, ctx, box, "the failure box")
     shown = game.wait("the failure box's message", lambda: _alert_messages(game))
     check(shown == ["'abc' is not a valid integer value."], "the failure box says %r" % shown)
     game.key("Return")

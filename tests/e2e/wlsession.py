@@ -127,6 +127,14 @@ class WestonSession:
         for code in reversed(codes):
             self.command("key %d 0" % code)
 
+    def pointer_grabbed(self):
+        """Whether weston holds the pointer for itself, as while it moves a window."""
+        self._control.sendall(b"grabbed\n")
+        answer = self._reader.readline().rstrip("\n")
+        if answer not in ("0", "1"):
+            raise CaseFailure("weston's input module: grabbed -> %s" % (answer or "no answer"))
+        return answer == "1"
+
     def close_window(self, pid, caption):
         self.command("close %d %s" % (pid, caption))
 

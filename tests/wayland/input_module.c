@@ -9,6 +9,8 @@
  *   button CODE 1|0     a pointer button (linux/input codes: 272 is the left button) down or up
  *   key CODE 1|0        a key (linux/input codes) down or up
  *   close PID CAPTION   the compositor's close request to that window
+ *   grabbed             "1" while the compositor holds the pointer for itself (a window being
+ *                       moved), else "0"
  *
  * Answers are "ok", or "error: ..." for a command it does not know or a window it cannot find. */
 
@@ -136,6 +138,9 @@ static void run_command(struct client *client, char *line)
 			   down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
 			   STATE_UPDATE_AUTOMATIC);
 		reply(client, "ok\n");
+	} else if (strcmp(line, "grabbed") == 0) {
+		struct weston_pointer *pointer = weston_seat_get_pointer(&control->seat);
+		reply(client, pointer != NULL && pointer->grab != &pointer->default_grab ? "1\n" : "0\n");
 	} else if (sscanf(line, "close %d %n", &pid, &offset) == 1 && offset > 0) {
 		reply(client, close_window(control, pid, line + offset) ? "ok\n" : "error: no such window\n");
 	} else {

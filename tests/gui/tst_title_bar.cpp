@@ -1,0 +1,143 @@
+// The game's own frame and title bar (drawn on Wayland), forced on offscreen: every window keeps
+// what it shows inside the frame and below the bar, and the bar's close button takes the window's
+// close road.
+
+#include "game_window.h"
+
+#include "platform/failure_box.h"
+#include "platform/input_dialog.h"
+#include "platform/title_bar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <string_view>
+
+namespace {
+
+std::map<std::string_view, QRect> controlPlaces(const Tchis& window)
+{
+    std::map<std::string_view, QRect> places;
+    for (const ControlDescription& control : window.Description().controls)
+        places[control.name] = window.FindControl<QWidget>(control.name)->geometry();
+    return places;
+}
+
+QWidget* barOf(const QWidget& window) { return window.findChild<QWidget*>(QStringLiteral("TitleBar")); }
+
+QAbstractButton* closeButtonOf(const QWidget& window)
+{
+    return window.findChild<QAbstractButton*>(QStringLiteral("TitleBarClose"));
+}
+
+// The bar spans the window's inside above the client area, which nothing of the bar covers.
+void checkBarAboveClientArea(const QWidget& window)
+{
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    const QWidget* bar = barOf(window);
+    QVERIFY(bar != nullptr);
+    const QRect client = window.contentsRect();
+    QVERIFY2(bar->geometry().bottom() < client.top(), "the bar reaches into the client area");
+    QCOMPARE(bar->x(), client.left());
+    QCOMPARE(bar->width(), client.width());
+    QVERIFY(closeButtonOf(window) != nullptr);
+}
+
+} // namespace
+
+class TitleBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { ForceOwnFrame(false); }
+    void formKeepsItsClientAreaAndControlsBelowTheBar();
+    void closeButtonEndsTheRunWithStatusZero();
+    void promptIsWideEnoughForItsWholeCaption();
+    void failureBoxClosesByTheBarAsByOk();
+};
+
+void TitleBarTest::formKeepsItsClientAreaAndControlsBelowTheBar()
+{
+    std::map<std::string_view, QRect> framedByTheSystem;
+    {
+        GameWindow game(QStringLiteral("100"));
+        QVERIFY(barOf(game.window()) == nullptr);
+        QCOMPARE(game.window().contentsRect(), game.window().rect());
+        framedByTheSystem = controlPlaces(game.window());
+    }
+    ForceOwnFrame(true);
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    checkBarAboveClientArea(window);
+    QCOMPARE(window.contentsRect().size(), QSize(305, 345));
+    // A size asked by the window system gives way to the fitted one, the frame included.
+    window.resize(window.size() + QSize(40, 30));
+    QCOMPARE(window.contentsRect().size(), QSize(305, 345));
+    const QPoint client = window.contentsRect().topLeft();
+    for (const auto& [name, place] : controlPlaces(window))
+        QVERIFY2(place == framedByTheSystem[name].translated(client), name.data());
+    // The bar takes no part in the keyboard's way through the window.
+    QCOMPARE(closeButtonOf(window)->focusPolicy(), Qt::NoFocus);
+}
+
+void TitleBarTest::closeButtonEndsTheRunWithStatusZero()
+{
+    ForceOwnFrame(true);
+    GameWindow game(QStringLiteral("100"));
+    QTimer::singleShot(0, &game.window(), [&] { QTest::mouseClick(closeButtonOf(game.window()), Qt::LeftButton); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    QCOMPARE(Application->Run(), 0);
+    QVERIFY(Application->Terminated());
+    QVERIFY(!game.window().isVisible());
+}
+
+void TitleBarTest::promptIsWideEnoughForItsWholeCaption()
+{
+    ForceOwnFrame(true);
+    // Wider than the field: the caption, not the field, sets the width.
+    const QString caption = QStringLiteral("Добро пожаловать! Добро пожаловать! Добро пожаловать!");
+    TInputDialog dialog(caption, QStringLiteral("Введите вашу сумму в руб.(max 250)"), QStringLiteral("100"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    checkBarAboveClientArea(dialog);
+    QVERIFY2(dialog.width() >= OwnFrameWidthFor(caption), qPrintable(QString::number(dialog.width())));
+    QVERIFY(dialog.findChild<QLabel*>()->y() >= dialog.contentsRect().top());
+}
+
+void TitleBarTest::failureBoxClosesByTheBarAsByOk()
+{
+    ForceOwnFrame(true);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        checkBarAboveClientArea(*box);
+        for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != barOf(*box) && child->isVisible())
+                QVERIFY2(box->contentsRect().contains(child->geometry()), qPrintable(child->objectName()));
+        }
+        checked = true;
+        QTest::mouseClick(closeButtonOf(*box), Qt::LeftButton);
+    });
+    // A box that stays up is closed by this bound, so that no test hangs.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    guard.start(5000);
+    ShowFailureBox(QStringLiteral("tolmi"), QStringLiteral("'abc' is not a valid integer value."));
+    QVERIFY(checked);
+    QVERIFY(guard.isActive()); // the close button, not the bound, closed the box
+}
+
+QTEST_MAIN(TitleBarTest)
+#include "tst_title_bar.moc"
