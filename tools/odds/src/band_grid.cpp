@@ -24,7 +24,6 @@ void BandGrid::clear()
     }
     liveBegin_ = 0;
     liveEnd_ = 0;
-    cells_.clear();
 }
 
 void BandGrid::reserve(std::size_t r, std::int64_t from, std::int64_t to)
@@ -47,17 +46,26 @@ void BandGrid::reserve(std::size_t r, std::int64_t from, std::int64_t to)
 
 void BandGrid::layOut()
 {
+    constexpr auto margin = static_cast<std::size_t>(kMargin);
     std::size_t size = 0;
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
         origin_[r] = first_[r];
-        offset_[r] = size;
+        offset_[r] = size + margin;
         if (!empty(r))
-            size += static_cast<std::size_t>(last_[r] - first_[r] + 1);
+            size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + 2 * margin;
     }
-    // assign() alone would allocate exactly `size` each time the live part grows a little.
-    if (size > cells_.capacity())
-        cells_.reserve(std::max(size, 2 * cells_.capacity()));
-    cells_.assign(size, 0.0);
+    // The cells are kept from one layout to the next (a throw writes every cell of its bands),
+    // and grow by doubling, so that a step neither allocates nor clears them.
+    if (size > cells_.size())
+        cells_.resize(std::max(size, 2 * cells_.size()));
+    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        if (empty(r))
+            continue;
+        double* cells = cells_.data() + offset_[r];
+        std::fill(cells - margin, cells, 0.0);
+        const auto width = static_cast<std::size_t>(last_[r] - first_[r] + 1);
+        std::fill(cells + width, cells + width + margin, 0.0);
+    }
 }
 
 void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)
@@ -96,10 +104,12 @@ double BandGrid::trim(double negligible)
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
         while (!empty(r) && band(r)[0] < negligible) {
             dropped += band(r)[0];
+            band(r)[0] = 0;
             ++first_[r];
         }
         while (!empty(r) && band(r)[last_[r] - first_[r]] < negligible) {
             dropped += band(r)[last_[r] - first_[r]];
+            band(r)[last_[r] - first_[r]] = 0;
             --last_[r];
         }
     }

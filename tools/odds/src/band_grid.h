@@ -6,11 +6,15 @@
 
 // The chance of every (Spread, Coins) in a box, stored as one band of columns per row (one
 // Spread): only the span of a row that holds any chance takes memory, so a box as wide as the
-// game can wander costs what the live states cost, not rows times columns.
+// game can wander costs what the live states cost, not rows times columns. Each band lies
+// between margins of +0, so that a reader may take whole tiles of cells that run past a band's
+// ends by less than kMargin cells and read nothing but +0 there.
 namespace tolmi::odds {
 
 class BandGrid {
 public:
+    static constexpr std::int64_t kMargin = 16;
+
     BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest,
              std::int32_t coinsHighest);
 
@@ -32,7 +36,9 @@ public:
     const double* band(std::size_t r) const { return cells_.data() + offset_[r] + (first_[r] - origin_[r]); }
     double at(std::size_t r, std::int64_t c) const { return band(r)[c - first_[r]]; }
 
-    // Empties the grid; then reserve() the columns that rows will get and lay them out (zeros).
+    // Empties the grid; then reserve() the columns that rows will get and lay them out. The
+    // margins are +0; the cells of the bands are left as they come (from an earlier layout, or
+    // +0), for the caller to write every one of them.
     void clear();
     void reserve(std::size_t r, std::int64_t from, std::int64_t to);
     void layOut();
@@ -44,6 +50,7 @@ public:
     double takeColumns(std::int64_t from, std::int64_t to);
 
     // Drops chance below `negligible` from the ends of each row's band and returns how much.
+    // The cells dropped become +0, part of the margins.
     double trim(double negligible);
 
     double total() const;
@@ -58,7 +65,7 @@ private:
     std::vector<std::size_t> offset_;  // where the row's cells start in cells_
     std::size_t liveBegin_ = 0;
     std::size_t liveEnd_ = 0;
-    std::vector<double> cells_; // the bands of all rows, one after another
+    std::vector<double> cells_; // the bands of all rows with their margins, one after another
 };
 
 } // namespace tolmi::odds

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace tolmi::odds {
@@ -34,13 +35,101 @@ struct StepTotals {
 #define TOLMI_ODDS_WIDEST_VECTORS
 #endif
 
-// out[k] += chance * in[k]: the work of a throw, kept in a loop of its own over arrays that do
-// not overlap, so that the compiler can do it on several cells at once.
-TOLMI_ODDS_WIDEST_VECTORS void addScaled(double* __restrict out, const double* __restrict in, std::int64_t n,
-                                         double chance)
+// One outcome of one source row, kept inside the box: column at + k of the target row gets
+// chance * in[k], for k below n.
+struct Move {
+    const double* in;
+    std::int64_t at;
+    std::int64_t n;
+    double chance;
+    std::size_t target; // the row of `to` that it adds to
+};
+
+// Four cells side by side; the compiler splits them into pairs where the processor has no
+// wider registers. A tile is four of them.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr std::int64_t kLanes = 4;
+constexpr std::int64_t kTile = 4 * kLanes;
+static_assert(kTile <= BandGrid::kMargin, "a tile that meets a band runs past its ends into the margins only");
+
+// A tile's worth of +0, read in place of a band that a tile does not meet.
+constexpr double kNothing[kTile] = {};
+
+// Four cells anywhere in memory, read and written as Lanes (as the processor's own unaligned
+// loads are declared).
+using UnalignedLanes = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
+
+// A tile's sums, held in registers.
+struct Tile {
+    Lanes a = {}, b = {}, c = {}, d = {};
+
+    void add(const double* in, double chance)
+    {
+        const auto* cells = reinterpret_cast<const UnalignedLanes*>(in);
+        a += chance * cells[0];
+        b += chance * cells[1];
+        c += chance * cells[2];
+        d += chance * cells[3];
+    }
+    void add(const double* in)
+    {
+        const auto* cells = reinterpret_cast<const UnalignedLanes*>(in);
+        a += cells[0];
+        b += cells[1];
+        c += cells[2];
+        d += cells[3];
+    }
+    // The first `count` cells (all kTile when count is more) to `out`.
+    void store(double* out, std::int64_t count) const
+    {
+        if (count >= kTile) {
+            auto* cells = reinterpret_cast<UnalignedLanes*>(out);
+            cells[0] = a;
+            cells[1] = b;
+            cells[2] = c;
+            cells[3] = d;
+            return;
+        }
+        const Lanes all[4] = {a, b, c, d};
+        for (std::int64_t k = 0; k < count; ++k)
+            out[k] = all[k / kLanes][k % kLanes];
+    }
+};
+
+// Writes the `width` cells of a target row from its moves, taken in their order: the work of a
+// throw. A tile of cells is summed in registers over all the moves and stored once, so that a
+// cell costs one load a move and one store. A move that covers only part of a tile is read
+// whole: the cells past its ends are the margins of its band, +0, and a move that misses the
+// tile reads +0 as well. The chances are never negative, so adding +0 leaves a sum as it was:
+// each cell gets its additions in the order of the moves, from +0, as adding every move into
+// the row in turn would give it.
+TOLMI_ODDS_WIDEST_VECTORS void fillRow(double* out, std::int64_t width, const Move* moves, std::size_t count)
 {
-    for (std::int64_t k = 0; k < n; ++k)
-        out[k] += chance * in[k];
+    for (std::int64_t tile = 0; tile < width; tile += kTile) {
+        Tile sum;
+        for (std::size_t j = 0; j < count; ++j) {
+            // Where the move's cells for this tile start, or the tile of +0 when it misses the
+            // tile: picked by a mask rather than a branch, which would be mispredicted at the
+            // ends of every band.
+            const Move& move = moves[j];
+            const bool meets = move.at < tile + kTile && move.at + move.n > tile;
+            const auto mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(meets);
+            const auto cells = reinterpret_cast<std::uintptr_t>(move.in) +
+                               static_cast<std::uintptr_t>(tile - move.at) * sizeof(double);
+            const auto nothing = reinterpret_cast<std::uintptr_t>(kNothing);
+            sum.add(reinterpret_cast<const double*>((cells & mask) | (nothing & ~mask)), move.chance);
+        }
+        sum.store(out + tile, width - tile);
+    }
+}
+
+// Sums the tiles at cells[0] to cells[count - 1] in that order into `out` (count cells).
+TOLMI_ODDS_WIDEST_VECTORS void sumTiles(double* out, std::int64_t width, const double* const* cells, std::size_t count)
+{
+    Tile sum;
+    for (std::size_t j = 0; j < count; ++j)
+        sum.add(cells[j]);
+    sum.store(out, width);
 }
 
 // The chance in each live row of `grid`, summed from its first column to its last, as a plain
@@ -93,9 +182,23 @@ Kept keptColumns(const BandGrid& from, std::size_t r, std::int64_t shift, const 
             std::min<std::int64_t>(from.last(r), static_cast<std::int64_t>(to.columns()) - 1 - shift)};
 }
 
+// What throwAll keeps from one throw to the next, so that a step allocates nothing.
+struct ThrowScratch {
+    std::vector<double> rowSums;
+    std::vector<Move> moves;         // in the order of the source rows and their outcomes
+    std::vector<Move> byTarget;      // the same, grouped by target row, each group in that order
+    std::vector<std::size_t> starts; // where each target row's group starts in byTarget
+};
+
 // One throw from every state of `from` into `to` (cleared first). The bands of `to` are laid
 // out first, from where each row's outcomes land, then filled.
-StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& table)
+//
+// A cell of `to` gets its additions in the order of the source rows and, within a row, of its
+// outcomes. They are made one target row at a time: the row being filled stays in the nearest
+// cache while its few sources are read, where a pass over the source rows would scatter
+// additions over some forty target rows at once. Each cell still sees the same additions in
+// the same order, so the result is the same to the last bit.
+StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& table, ThrowScratch& scratch)
 {
     to.clear();
     const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
@@ -115,15 +218,15 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& tabl
     }
     to.layOut();
 
-    std::vector<double> rowSums;
-    sumRows(from, rowSums);
+    sumRows(from, scratch.rowSums);
+    scratch.moves.clear();
     StepTotals totals;
     for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
         if (from.empty(r))
             continue;
         const double* source = from.band(r);
         const std::int64_t width = from.last(r) - from.first(r) + 1;
-        const double rowChance = rowSums[r - from.liveBegin()];
+        const double rowChance = scratch.rowSums[r - from.liveBegin()];
         totals.playing += rowChance;
 
         const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
@@ -142,9 +245,8 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& tabl
             if (kept.first <= kept.last) {
                 const auto t = static_cast<std::size_t>(target);
                 const double* in = source + (kept.first - from.first(r));
-                double* out = to.band(t) + (kept.first + shift - to.first(t));
                 const std::int64_t n = kept.last - kept.first + 1;
-                addScaled(out, in, n, chance);
+                scratch.moves.push_back({in, kept.first + shift - to.first(t), n, chance, t});
                 // A whole row kept sums to rowChance in the same order, so only a clipped one
                 // needs its own sum.
                 if (n == width) {
@@ -157,30 +259,99 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& tabl
             totals.pastCoinsCap += (rowChance - inside) * chance;
         }
     }
+
+    // Group the moves by target row (a counting sort, which keeps their order within a row).
+    const std::size_t base = to.liveBegin();
+    scratch.starts.assign(to.liveEnd() - base + 1, 0);
+    for (const Move& move : scratch.moves)
+        ++scratch.starts[move.target - base + 1];
+    for (std::size_t i = 1; i < scratch.starts.size(); ++i)
+        scratch.starts[i] += scratch.starts[i - 1];
+    scratch.byTarget.resize(scratch.moves.size());
+    for (const Move& move : scratch.moves)
+        scratch.byTarget[scratch.starts[move.target - base]++] = move;
+    std::size_t begin = 0;
+    for (std::size_t t = base; t < to.liveEnd(); ++t) {
+        const std::size_t end = scratch.starts[t - base];
+        if (!to.empty(t))
+            fillRow(to.band(t), to.last(t) - to.first(t) + 1, scratch.byTarget.data() + begin, end - begin);
+        begin = end;
+    }
     return totals;
 }
 
-// Coins after a throw over every game: the grid's columns plus `ended` games at 0 coins.
-void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step)
+// What describeCoins keeps from one throw to the next.
+struct CoinsScratch {
+    std::vector<double> byCoins;
+    std::vector<std::size_t> starts;  // where each tile's cells start in `cells`
+    std::vector<const double*> cells; // per tile, where each row that meets it holds it
+};
+
+// Coins after a throw over every game: the grid's columns plus `ended` games at 0 coins. A
+// column is the sum of its rows in their order. Columns that no row reaches hold +0, and adding
+// +0 (or -0, +0 times a negative number of coins) changes no sum, so only the columns from the
+// lowest band to the highest are summed.
+void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step, CoinsScratch& scratch)
 {
-    std::vector<double> byCoins(grid.columns(), 0.0);
-    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
-        if (!grid.empty(r))
-            addScaled(byCoins.data() + grid.first(r), grid.band(r), grid.last(r) - grid.first(r) + 1, 1.0);
-    }
     const std::int64_t endedColumn = grid.columnOf(endedCoins);
-    if (ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns()))
-        byCoins[static_cast<std::size_t>(endedColumn)] += ended;
+    const bool endedInside = ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns());
+    std::int64_t lowest = endedInside ? endedColumn : static_cast<std::int64_t>(grid.columns());
+    std::int64_t highest = endedInside ? endedColumn : -1;
+    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+        if (!grid.empty(r)) {
+            lowest = std::min(lowest, grid.first(r));
+            highest = std::max(highest, grid.last(r));
+        }
+    }
+    scratch.byCoins.resize(grid.columns());
+    double* byCoins = scratch.byCoins.data();
+    if (highest < lowest) { // nothing left at all: every column +0
+        lowest = 0;
+        highest = static_cast<std::int64_t>(grid.columns()) - 1;
+        std::fill(byCoins, byCoins + grid.columns(), 0.0);
+    }
+
+    // The rows that meet each tile of columns, in their order (a counting sort by tile).
+    const std::int64_t firstTile = lowest / kTile;
+    const auto tiles = static_cast<std::size_t>(highest / kTile - firstTile + 1);
+    scratch.starts.assign(tiles + 1, 0);
+    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+        if (grid.empty(r))
+            continue;
+        for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
+            ++scratch.starts[static_cast<std::size_t>(i - firstTile + 1)];
+    }
+    for (std::size_t i = 1; i <= tiles; ++i)
+        scratch.starts[i] += scratch.starts[i - 1];
+    scratch.cells.resize(scratch.starts[tiles]);
+    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+        if (grid.empty(r))
+            continue;
+        for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
+            scratch.cells[scratch.starts[static_cast<std::size_t>(i - firstTile)]++] =
+                grid.band(r) + (i * kTile - grid.first(r));
+    }
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < tiles; ++i) {
+        const std::int64_t column = (firstTile + static_cast<std::int64_t>(i)) * kTile;
+        const std::size_t end = scratch.starts[i];
+        sumTiles(byCoins + column, static_cast<std::int64_t>(grid.columns()) - column, scratch.cells.data() + begin,
+                 end - begin);
+        begin = end;
+    }
+    if (endedInside)
+        byCoins[endedColumn] += ended;
+
     double total = 0;
     double sum = 0;
-    for (std::size_t c = 0; c < byCoins.size(); ++c) {
+    for (std::int64_t c = lowest; c <= highest; ++c) {
         total += byCoins[c];
         sum += byCoins[c] * (grid.coinsLow() + static_cast<double>(c));
     }
     step.meanCoins = sum / total;
     double running = 0;
     bool low = false, median = false, high = false;
-    for (std::size_t c = 0; c < byCoins.size() && !high; ++c) {
+    for (std::int64_t c = lowest; c <= highest && !high; ++c) {
         running += byCoins[c];
         const auto coins = grid.coinsLow() + static_cast<std::int32_t>(c);
         if (!low && running >= 0.1 * total) {
@@ -248,11 +419,13 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
     if (session.doublingDefined)
         notDoubled.open(session.startSpread, start, 1.0);
 
+    ThrowScratch scratch;
+    CoinsScratch coinsScratch;
     const std::int64_t zeroColumn = now.columnOf(0);
     double ended = 0;
     const std::size_t throwLimit = session.canEnd ? limits.throwLimit : static_cast<std::size_t>(endless);
     while (session.steps.size() < throwLimit) {
-        const StepTotals totals = throwAll(now, next, table);
+        const StepTotals totals = throwAll(now, next, table, scratch);
         if (session.canEnd && totals.playing < limits.stopBelow) {
             session.stillPlaying = totals.playing;
             break;
@@ -268,11 +441,11 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         session.pastSpreadCap += totals.pastSpreadCap;
         session.pastCoinsCap += totals.pastCoinsCap;
         session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(kNegligible);
-        describeCoins(now, ended, 0, step);
+        describeCoins(now, ended, 0, step, coinsScratch);
         session.steps.push_back(step);
 
         if (session.doublingDefined && notDoubled.total() > limits.stopBelow * 1e-3) {
-            const StepTotals more = throwAll(notDoubled, notDoubledNext, table);
+            const StepTotals more = throwAll(notDoubled, notDoubledNext, table, scratch);
             std::swap(notDoubled, notDoubledNext);
             session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns()));
             notDoubled.takeColumns(0, 0); // games that ended without doubling
