@@ -26,45 +26,28 @@ void BandGrid::clear()
     liveEnd_ = 0;
 }
 
-void BandGrid::reserve(std::size_t r, std::int64_t from, std::int64_t to)
-{
-    if (empty(r)) {
-        first_[r] = from;
-        last_[r] = to;
-    } else {
-        first_[r] = std::min(first_[r], from);
-        last_[r] = std::max(last_[r], to);
-    }
-    if (liveBegin_ == liveEnd_) {
-        liveBegin_ = r;
-        liveEnd_ = r + 1;
-    } else {
-        liveBegin_ = std::min(liveBegin_, r);
-        liveEnd_ = std::max(liveEnd_, r + 1);
-    }
-}
-
 void BandGrid::layOut()
 {
+    // One margin before the first band and one after each: the margin after a band is the one
+    // before the next.
     constexpr auto margin = static_cast<std::size_t>(kMargin);
-    std::size_t size = 0;
+    std::size_t size = margin;
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
         origin_[r] = first_[r];
-        offset_[r] = size + margin;
+        offset_[r] = size;
         if (!empty(r))
-            size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + 2 * margin;
+            size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + margin;
     }
     // The cells are kept from one layout to the next (a throw writes every cell of its bands),
     // and grow by doubling, so that a step neither allocates nor clears them.
     if (size > cells_.size())
         cells_.resize(std::max(size, 2 * cells_.size()));
+    std::fill(cells_.data(), cells_.data() + margin, 0.0);
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
         if (empty(r))
             continue;
-        double* cells = cells_.data() + offset_[r];
-        std::fill(cells - margin, cells, 0.0);
-        const auto width = static_cast<std::size_t>(last_[r] - first_[r] + 1);
-        std::fill(cells + width, cells + width + margin, 0.0);
+        double* end = cells_.data() + offset_[r] + (last_[r] - first_[r] + 1);
+        std::fill(end, end + margin, 0.0);
     }
 }
 

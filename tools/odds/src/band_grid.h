@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,7 @@ namespace tolmi::odds {
 
 class BandGrid {
 public:
-    static constexpr std::int64_t kMargin = 16;
+    static constexpr std::int64_t kMargin = 32;
 
     BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest,
              std::int32_t coinsHighest);
@@ -40,7 +41,23 @@ public:
     // margins are +0; the cells of the bands are left as they come (from an earlier layout, or
     // +0), for the caller to write every one of them.
     void clear();
-    void reserve(std::size_t r, std::int64_t from, std::int64_t to);
+    void reserve(std::size_t r, std::int64_t from, std::int64_t to)
+    {
+        if (empty(r)) {
+            first_[r] = from;
+            last_[r] = to;
+        } else {
+            first_[r] = std::min(first_[r], from);
+            last_[r] = std::max(last_[r], to);
+        }
+        if (liveBegin_ == liveEnd_) {
+            liveBegin_ = r;
+            liveEnd_ = r + 1;
+        } else {
+            liveBegin_ = std::min(liveBegin_, r);
+            liveEnd_ = std::max(liveEnd_, r + 1);
+        }
+    }
     void layOut();
 
     // The chance of the opening, in an empty grid.

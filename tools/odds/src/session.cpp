@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 namespace tolmi::odds {
@@ -35,8 +36,9 @@ struct StepTotals {
 #define TOLMI_ODDS_WIDEST_VECTORS
 #endif
 
-// One outcome of one source row, kept inside the box: column at + k of the target row gets
-// chance * in[k], for k below n.
+// One outcome of one source row, kept inside the box: column at + k of the target row's band
+// gets chance * in[k], for k below n (`at` counts from the grid's first column until the band
+// is laid out).
 struct Move {
     const double* in;
     std::int64_t at;
@@ -49,7 +51,8 @@ struct Move {
 // wider registers. A tile is four of them.
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr std::int64_t kLanes = 4;
-constexpr std::int64_t kTile = 4 * kLanes;
+constexpr std::int64_t kGroups = 8;
+constexpr std::int64_t kTile = kGroups * kLanes;
 static_assert(kTile <= BandGrid::kMargin, "a tile that meets a band runs past its ends into the margins only");
 
 // A tile's worth of +0, read in place of a band that a tile does not meet.
@@ -59,40 +62,38 @@ constexpr double kNothing[kTile] = {};
 // loads are declared).
 using UnalignedLanes = double __attribute__((vector_size(4 * sizeof(double)), aligned(alignof(double)), may_alias));
 
-// A tile's sums, held in registers.
+// A tile's sums, held in registers: eight chains of additions side by side, enough to keep
+// the processor's adders busy while each addition waits for the one before it.
 struct Tile {
-    Lanes a = {}, b = {}, c = {}, d = {};
+    Lanes sum[kGroups] = {};
 
     void add(const double* in, double chance)
     {
         const auto* cells = reinterpret_cast<const UnalignedLanes*>(in);
-        a += chance * cells[0];
-        b += chance * cells[1];
-        c += chance * cells[2];
-        d += chance * cells[3];
+        for (std::int64_t v = 0; v < kGroups; ++v)
+            sum[v] += chance * cells[v];
     }
     void add(const double* in)
     {
         const auto* cells = reinterpret_cast<const UnalignedLanes*>(in);
-        a += cells[0];
-        b += cells[1];
-        c += cells[2];
-        d += cells[3];
+        for (std::int64_t v = 0; v < kGroups; ++v)
+            sum[v] += cells[v];
     }
     // The first `count` cells (all kTile when count is more) to `out`.
     void store(double* out, std::int64_t count) const
     {
         if (count >= kTile) {
             auto* cells = reinterpret_cast<UnalignedLanes*>(out);
-            cells[0] = a;
-            cells[1] = b;
-            cells[2] = c;
-            cells[3] = d;
+            for (std::int64_t v = 0; v < kGroups; ++v)
+                cells[v] = sum[v];
             return;
         }
-        const Lanes all[4] = {a, b, c, d};
+        double cells[kTile];
+        auto* lanes = reinterpret_cast<UnalignedLanes*>(cells);
+        for (std::int64_t v = 0; v < kGroups; ++v)
+            lanes[v] = sum[v];
         for (std::int64_t k = 0; k < count; ++k)
-            out[k] = all[k / kLanes][k % kLanes];
+            out[k] = cells[k];
     }
 };
 
@@ -133,7 +134,7 @@ TOLMI_ODDS_WIDEST_VECTORS void sumTiles(double* out, std::int64_t width, const d
 }
 
 // The chance in each live row of `grid`, summed from its first column to its last, as a plain
-// loop would. The sum is a chain of additions that each wait for the one before, so four rows
+// loop would. The sum is a chain of additions that each wait for the one before, so eight rows
 // are summed side by side to keep the processor busy; each row's own order stays the same.
 void sumRows(const BandGrid& grid, std::vector<double>& sums)
 {
@@ -144,7 +145,7 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
             live.push_back(r);
     }
     const auto width = [&](std::size_t r) { return grid.last(r) - grid.first(r) + 1; };
-    constexpr std::size_t kSideBySide = 4;
+    constexpr std::size_t kSideBySide = 8;
     for (std::size_t i = 0; i < live.size(); i += kSideBySide) {
         const std::size_t count = std::min(kSideBySide, live.size() - i);
         std::array<const double*, kSideBySide> bands{};
@@ -170,17 +171,40 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
     }
 }
 
-// The columns of `from` row r that an outcome moving Coins by `shift` columns keeps inside
-// `to`: from first to last, or first > last when none.
-struct Kept {
-    std::int64_t first;
-    std::int64_t last;
+// The outcomes of every Spread of a table as a throw reads them: the chance worked out once,
+// and the counts as doubles, all in one array.
+struct PlannedOutcome {
+    double chance;
+    double coinsWon;
+    double coinsSpent;
+    std::int32_t spreadAfter;
+    std::int32_t coinsChange;
 };
-Kept keptColumns(const BandGrid& from, std::size_t r, std::int64_t shift, const BandGrid& to)
-{
-    return {std::max<std::int64_t>(from.first(r), -shift),
-            std::min<std::int64_t>(from.last(r), static_cast<std::int64_t>(to.columns()) - 1 - shift)};
-}
+
+class ThrowPlan {
+public:
+    explicit ThrowPlan(const OutcomeTable& table) : lowest_(table.lowest())
+    {
+        for (std::int32_t spread = table.lowest(); spread <= table.highest(); ++spread) {
+            starts_.push_back(outcomes_.size());
+            for (const ThrowOutcome& outcome : table.at(spread))
+                outcomes_.push_back({outcome.chance(), static_cast<double>(outcome.coinsWon),
+                                     static_cast<double>(outcome.coinsSpent), outcome.spreadAfter,
+                                     outcome.coinsChange});
+        }
+        starts_.push_back(outcomes_.size());
+    }
+    std::span<const PlannedOutcome> at(std::int32_t spread) const
+    {
+        const auto i = static_cast<std::size_t>(std::int64_t{spread} - lowest_);
+        return {outcomes_.data() + starts_.at(i), outcomes_.data() + starts_.at(i + 1)};
+    }
+
+private:
+    std::int32_t lowest_;
+    std::vector<std::size_t> starts_;
+    std::vector<PlannedOutcome> outcomes_;
+};
 
 // What throwAll keeps from one throw to the next, so that a step allocates nothing.
 struct ThrowScratch {
@@ -190,77 +214,69 @@ struct ThrowScratch {
     std::vector<std::size_t> starts; // where each target row's group starts in byTarget
 };
 
-// One throw from every state of `from` into `to` (cleared first). The bands of `to` are laid
-// out first, from where each row's outcomes land, then filled.
+// One throw from every state of `from` into `to` (cleared first). One pass over the source
+// rows and their outcomes sums the step's totals, marks where each outcome lands in `to` and
+// notes it as a move; then the bands of `to` are laid out and filled.
 //
 // A cell of `to` gets its additions in the order of the source rows and, within a row, of its
 // outcomes. They are made one target row at a time: the row being filled stays in the nearest
 // cache while its few sources are read, where a pass over the source rows would scatter
 // additions over some forty target rows at once. Each cell still sees the same additions in
 // the same order, so the result is the same to the last bit.
-StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& table, ThrowScratch& scratch)
+StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, ThrowScratch& scratch)
 {
     to.clear();
-    const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
-    for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
-        if (from.empty(r))
-            continue;
-        const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
-        for (const ThrowOutcome& outcome : table.at(spread)) {
-            const std::int64_t target = to.rowOf(outcome.spreadAfter);
-            if (target < 0 || target >= static_cast<std::int64_t>(to.rows()))
-                continue;
-            const std::int64_t shift = outcome.coinsChange + columnShift;
-            const Kept kept = keptColumns(from, r, shift, to);
-            if (kept.first <= kept.last)
-                to.reserve(static_cast<std::size_t>(target), kept.first + shift, kept.last + shift);
-        }
-    }
-    to.layOut();
-
     sumRows(from, scratch.rowSums);
     scratch.moves.clear();
     StepTotals totals;
+    const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
+    const auto columns = static_cast<std::int64_t>(to.columns());
+    const auto rows = static_cast<std::int64_t>(to.rows());
     for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
         if (from.empty(r))
             continue;
         const double* source = from.band(r);
-        const std::int64_t width = from.last(r) - from.first(r) + 1;
+        const std::int64_t first = from.first(r);
+        const std::int64_t last = from.last(r);
         const double rowChance = scratch.rowSums[r - from.liveBegin()];
         totals.playing += rowChance;
 
         const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
-        for (const ThrowOutcome& outcome : table.at(spread)) {
-            const double chance = outcome.chance();
-            totals.won += rowChance * chance * outcome.coinsWon;
-            totals.spent += rowChance * chance * outcome.coinsSpent;
+        for (const PlannedOutcome& outcome : plan.at(spread)) {
+            totals.won += rowChance * outcome.chance * outcome.coinsWon;
+            totals.spent += rowChance * outcome.chance * outcome.coinsSpent;
             const std::int64_t target = to.rowOf(outcome.spreadAfter);
-            if (target < 0 || target >= static_cast<std::int64_t>(to.rows())) {
-                totals.pastSpreadCap += rowChance * chance;
+            if (target < 0 || target >= rows) {
+                totals.pastSpreadCap += rowChance * outcome.chance;
                 continue;
             }
+            // The columns of the row that stay inside the box.
             const std::int64_t shift = outcome.coinsChange + columnShift;
-            const Kept kept = keptColumns(from, r, shift, to);
+            const std::int64_t keptFirst = std::max(first, -shift);
+            const std::int64_t keptLast = std::min(last, columns - 1 - shift);
             double inside = 0;
-            if (kept.first <= kept.last) {
+            if (keptFirst <= keptLast) {
                 const auto t = static_cast<std::size_t>(target);
-                const double* in = source + (kept.first - from.first(r));
-                const std::int64_t n = kept.last - kept.first + 1;
-                scratch.moves.push_back({in, kept.first + shift - to.first(t), n, chance, t});
+                to.reserve(t, keptFirst + shift, keptLast + shift);
+                const double* in = source + (keptFirst - first);
+                const std::int64_t n = keptLast - keptFirst + 1;
+                scratch.moves.push_back({in, keptFirst + shift, n, outcome.chance, t});
                 // A whole row kept sums to rowChance in the same order, so only a clipped one
                 // needs its own sum.
-                if (n == width) {
+                if (n == last - first + 1) {
                     inside = rowChance;
                 } else {
                     for (std::int64_t k = 0; k < n; ++k)
                         inside += in[k];
                 }
             }
-            totals.pastCoinsCap += (rowChance - inside) * chance;
+            totals.pastCoinsCap += (rowChance - inside) * outcome.chance;
         }
     }
+    to.layOut();
 
-    // Group the moves by target row (a counting sort, which keeps their order within a row).
+    // Group the moves by target row (a counting sort, which keeps their order within a row),
+    // each now at its column within the row's band.
     const std::size_t base = to.liveBegin();
     scratch.starts.assign(to.liveEnd() - base + 1, 0);
     for (const Move& move : scratch.moves)
@@ -268,8 +284,11 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const OutcomeTable& tabl
     for (std::size_t i = 1; i < scratch.starts.size(); ++i)
         scratch.starts[i] += scratch.starts[i - 1];
     scratch.byTarget.resize(scratch.moves.size());
-    for (const Move& move : scratch.moves)
-        scratch.byTarget[scratch.starts[move.target - base]++] = move;
+    for (const Move& move : scratch.moves) {
+        Move& placed = scratch.byTarget[scratch.starts[move.target - base]++];
+        placed = move;
+        placed.at -= to.first(move.target);
+    }
     std::size_t begin = 0;
     for (std::size_t t = base; t < to.liveEnd(); ++t) {
         const std::size_t end = scratch.starts[t - base];
@@ -399,6 +418,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         session.spreadHigh = session.startSpread + 64;
     }
     const OutcomeTable table(session.spreadLow, session.spreadHigh);
+    const ThrowPlan plan(table);
     if (session.canEnd) {
         session.coinsLow = 0;
         session.coinsHigh = limits.coinsCap > 0 ? limits.coinsCap : std::max(400, 8 * start);
@@ -425,7 +445,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
     double ended = 0;
     const std::size_t throwLimit = session.canEnd ? limits.throwLimit : static_cast<std::size_t>(endless);
     while (session.steps.size() < throwLimit) {
-        const StepTotals totals = throwAll(now, next, table, scratch);
+        const StepTotals totals = throwAll(now, next, plan, scratch);
         if (session.canEnd && totals.playing < limits.stopBelow) {
             session.stillPlaying = totals.playing;
             break;
@@ -445,7 +465,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         session.steps.push_back(step);
 
         if (session.doublingDefined && notDoubled.total() > limits.stopBelow * 1e-3) {
-            const StepTotals more = throwAll(notDoubled, notDoubledNext, table, scratch);
+            const StepTotals more = throwAll(notDoubled, notDoubledNext, plan, scratch);
             std::swap(notDoubled, notDoubledNext);
             session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns()));
             notDoubled.takeColumns(0, 0); // games that ended without doubling
