@@ -18,10 +18,12 @@ BandGrid::BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::i
 
 void BandGrid::clear()
 {
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    // Rows reserved since the last layout are laid out before the grid is read or cleared.
+    for (const std::size_t r : liveRows_) {
         first_[r] = 0;
         last_[r] = -1;
     }
+    liveRows_.clear();
     liveBegin_ = 0;
     liveEnd_ = 0;
 }
@@ -31,21 +33,23 @@ void BandGrid::layOut()
     // One margin before the first band and one after each: the margin after a band is the one
     // before the next.
     constexpr auto margin = static_cast<std::size_t>(kMargin);
-    std::size_t size = margin;
+    liveRows_.clear();
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        if (!empty(r))
+            liveRows_.push_back(r);
+    }
+    std::size_t size = margin;
+    for (const std::size_t r : liveRows_) {
         origin_[r] = first_[r];
         offset_[r] = size;
-        if (!empty(r))
-            size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + margin;
+        size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + margin;
     }
     // The cells are kept from one layout to the next (a throw writes every cell of its bands),
     // and grow by doubling, so that a step neither allocates nor clears them.
     if (size > cells_.size())
         cells_.resize(std::max(size, 2 * cells_.size()));
     std::fill(cells_.data(), cells_.data() + margin, 0.0);
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
-        if (empty(r))
-            continue;
+    for (const std::size_t r : liveRows_) {
         double* end = cells_.data() + offset_[r] + (last_[r] - first_[r] + 1);
         std::fill(end, end + margin, 0.0);
     }
@@ -67,7 +71,7 @@ void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)
 double BandGrid::takeColumns(std::int64_t from, std::int64_t to)
 {
     double taken = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         if (empty(r))
             continue;
         const std::int64_t a = std::max(from, first_[r]);
@@ -84,7 +88,7 @@ double BandGrid::takeColumns(std::int64_t from, std::int64_t to)
 double BandGrid::trim(double negligible)
 {
     double dropped = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         while (!empty(r) && band(r)[0] < negligible) {
             dropped += band(r)[0];
             band(r)[0] = 0;
@@ -102,7 +106,7 @@ double BandGrid::trim(double negligible)
 double BandGrid::total() const
 {
     double sum = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         if (empty(r))
             continue;
         const double* cells = band(r);

@@ -29,6 +29,10 @@ public:
     // Rows from liveBegin() to liveEnd() (one past) are the only ones that may hold chance.
     std::size_t liveBegin() const { return liveBegin_; }
     std::size_t liveEnd() const { return liveEnd_; }
+    // The rows between them that were laid out with a band, in their order; trim() may have
+    // emptied some since. A throw reaches only one Spread in five at a time (every win adds a
+    // multiple of five to what a loss takes), so this is much shorter than the span.
+    const std::vector<std::size_t>& liveRows() const { return liveRows_; }
     bool empty(std::size_t r) const { return first_[r] > last_[r]; }
     std::int64_t first(std::size_t r) const { return first_[r]; }
     std::int64_t last(std::size_t r) const { return last_[r]; }
@@ -82,6 +86,7 @@ private:
     std::vector<std::size_t> offset_;  // where the row's cells start in cells_
     std::size_t liveBegin_ = 0;
     std::size_t liveEnd_ = 0;
+    std::vector<std::size_t> liveRows_;
     std::vector<double> cells_; // the bands of all rows with their margins, one after another
 };
 

@@ -37,14 +37,12 @@ struct StepTotals {
 #endif
 
 // One outcome of one source row, kept inside the box: column at + k of the target row's band
-// gets chance * in[k], for k below n (`at` counts from the grid's first column until the band
-// is laid out).
+// gets chance * in[k], for k below n.
 struct Move {
     const double* in;
     std::int64_t at;
     std::int64_t n;
     double chance;
-    std::size_t target; // the row of `to` that it adds to
 };
 
 // Four cells side by side; the compiler splits them into pairs where the processor has no
@@ -140,7 +138,7 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
 {
     sums.assign(grid.liveEnd() - grid.liveBegin(), 0.0);
     std::vector<std::size_t> live;
-    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+    for (const std::size_t r : grid.liveRows()) {
         if (!grid.empty(r))
             live.push_back(r);
     }
@@ -172,7 +170,9 @@ void sumRows(const BandGrid& grid, std::vector<double>& sums)
 }
 
 // The outcomes of every Spread of a table as a throw reads them: the chance worked out once,
-// and the counts as doubles, all in one array.
+// and the counts as doubles. Each outcome is listed twice: under the Spread it starts from, and
+// under the Spread it leads to, where the outcomes are in the order of the Spreads they start
+// from and, for one Spread, in the order of its own list.
 struct PlannedOutcome {
     double chance;
     double coinsWon;
@@ -180,59 +180,92 @@ struct PlannedOutcome {
     std::int32_t spreadAfter;
     std::int32_t coinsChange;
 };
+struct IncomingOutcome {
+    double chance;
+    std::int32_t spreadBefore;
+    std::int32_t coinsChange;
+};
 
 class ThrowPlan {
 public:
     explicit ThrowPlan(const OutcomeTable& table) : lowest_(table.lowest())
     {
+        const auto spreads = static_cast<std::size_t>(std::int64_t{table.highest()} - table.lowest() + 1);
+        std::vector<std::vector<IncomingOutcome>> into(spreads);
         for (std::int32_t spread = table.lowest(); spread <= table.highest(); ++spread) {
             starts_.push_back(outcomes_.size());
-            for (const ThrowOutcome& outcome : table.at(spread))
+            for (const ThrowOutcome& outcome : table.at(spread)) {
                 outcomes_.push_back({outcome.chance(), static_cast<double>(outcome.coinsWon),
                                      static_cast<double>(outcome.coinsSpent), outcome.spreadAfter,
                                      outcome.coinsChange});
+                const std::int64_t after = std::int64_t{outcome.spreadAfter} - lowest_;
+                if (after >= 0 && after < static_cast<std::int64_t>(spreads))
+                    into[static_cast<std::size_t>(after)].push_back({outcome.chance(), spread, outcome.coinsChange});
+            }
         }
         starts_.push_back(outcomes_.size());
+        for (const auto& list : into) {
+            incomingStarts_.push_back(incoming_.size());
+            incoming_.insert(incoming_.end(), list.begin(), list.end());
+        }
+        incomingStarts_.push_back(incoming_.size());
     }
-    std::span<const PlannedOutcome> at(std::int32_t spread) const
+    // The outcomes of a throw from `spread`, and the outcomes of throws that lead to it.
+    std::span<const PlannedOutcome> from(std::int32_t spread) const
     {
-        const auto i = static_cast<std::size_t>(std::int64_t{spread} - lowest_);
-        return {outcomes_.data() + starts_.at(i), outcomes_.data() + starts_.at(i + 1)};
+        const auto i = index(spread);
+        return {outcomes_.data() + starts_[i], outcomes_.data() + starts_[i + 1]};
+    }
+    std::span<const IncomingOutcome> into(std::int32_t spread) const
+    {
+        const auto i = index(spread);
+        return {incoming_.data() + incomingStarts_[i], incoming_.data() + incomingStarts_[i + 1]};
     }
 
 private:
+    std::size_t index(std::int32_t spread) const
+    {
+        const std::int64_t i = std::int64_t{spread} - lowest_;
+        if (i < 0 || i + 1 >= static_cast<std::int64_t>(starts_.size()))
+            throw std::out_of_range("Spread outside the throw plan");
+        return static_cast<std::size_t>(i);
+    }
+
     std::int32_t lowest_;
     std::vector<std::size_t> starts_;
     std::vector<PlannedOutcome> outcomes_;
+    std::vector<std::size_t> incomingStarts_;
+    std::vector<IncomingOutcome> incoming_;
 };
 
 // What throwAll keeps from one throw to the next, so that a step allocates nothing.
 struct ThrowScratch {
     std::vector<double> rowSums;
-    std::vector<Move> moves;         // in the order of the source rows and their outcomes
-    std::vector<Move> byTarget;      // the same, grouped by target row, each group in that order
-    std::vector<std::size_t> starts; // where each target row's group starts in byTarget
+    std::vector<Move> moves; // into one target row
 };
 
-// One throw from every state of `from` into `to` (cleared first). One pass over the source
-// rows and their outcomes sums the step's totals, marks where each outcome lands in `to` and
-// notes it as a move; then the bands of `to` are laid out and filled.
+// One throw from every state of `from` into `to` (cleared first). A pass over the source rows
+// and their outcomes sums the step's totals and marks where each outcome lands in `to`; then
+// the bands of `to` are laid out and filled, one target row at a time.
 //
 // A cell of `to` gets its additions in the order of the source rows and, within a row, of its
-// outcomes. They are made one target row at a time: the row being filled stays in the nearest
-// cache while its few sources are read, where a pass over the source rows would scatter
-// additions over some forty target rows at once. Each cell still sees the same additions in
-// the same order, so the result is the same to the last bit.
+// outcomes: the order of the outcomes that lead to its row. The row being filled stays in the
+// nearest cache while its few sources are read, where a pass over the source rows would
+// scatter additions over some forty target rows at once. Each cell sees the same additions in
+// the same order as in that pass, so the result is the same to the last bit.
 StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, ThrowScratch& scratch)
 {
     to.clear();
     sumRows(from, scratch.rowSums);
-    scratch.moves.clear();
     StepTotals totals;
     const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
     const auto columns = static_cast<std::int64_t>(to.columns());
     const auto rows = static_cast<std::int64_t>(to.rows());
-    for (std::size_t r = from.liveBegin(); r < from.liveEnd(); ++r) {
+    // The columns of a source row that an outcome moving Coins by `shift` columns keeps inside
+    // the box: from keptFirst to keptLast, none when keptFirst > keptLast.
+    const auto keptFirst = [](std::int64_t first, std::int64_t shift) { return std::max(first, -shift); };
+    const auto keptLast = [&](std::int64_t last, std::int64_t shift) { return std::min(last, columns - 1 - shift); };
+    for (const std::size_t r : from.liveRows()) {
         if (from.empty(r))
             continue;
         const double* source = from.band(r);
@@ -242,7 +275,7 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
         totals.playing += rowChance;
 
         const std::int32_t spread = from.spreadLow() + static_cast<std::int32_t>(r);
-        for (const PlannedOutcome& outcome : plan.at(spread)) {
+        for (const PlannedOutcome& outcome : plan.from(spread)) {
             totals.won += rowChance * outcome.chance * outcome.coinsWon;
             totals.spent += rowChance * outcome.chance * outcome.coinsSpent;
             const std::int64_t target = to.rowOf(outcome.spreadAfter);
@@ -250,24 +283,19 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
                 totals.pastSpreadCap += rowChance * outcome.chance;
                 continue;
             }
-            // The columns of the row that stay inside the box.
             const std::int64_t shift = outcome.coinsChange + columnShift;
-            const std::int64_t keptFirst = std::max(first, -shift);
-            const std::int64_t keptLast = std::min(last, columns - 1 - shift);
+            const std::int64_t kept = keptFirst(first, shift);
+            const std::int64_t keptEnd = keptLast(last, shift);
             double inside = 0;
-            if (keptFirst <= keptLast) {
-                const auto t = static_cast<std::size_t>(target);
-                to.reserve(t, keptFirst + shift, keptLast + shift);
-                const double* in = source + (keptFirst - first);
-                const std::int64_t n = keptLast - keptFirst + 1;
-                scratch.moves.push_back({in, keptFirst + shift, n, outcome.chance, t});
+            if (kept <= keptEnd) {
+                to.reserve(static_cast<std::size_t>(target), kept + shift, keptEnd + shift);
                 // A whole row kept sums to rowChance in the same order, so only a clipped one
                 // needs its own sum.
-                if (n == last - first + 1) {
+                if (kept == first && keptEnd == last) {
                     inside = rowChance;
                 } else {
-                    for (std::int64_t k = 0; k < n; ++k)
-                        inside += in[k];
+                    for (std::int64_t c = kept; c <= keptEnd; ++c)
+                        inside += source[c - first];
                 }
             }
             totals.pastCoinsCap += (rowChance - inside) * outcome.chance;
@@ -275,26 +303,23 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
     }
     to.layOut();
 
-    // Group the moves by target row (a counting sort, which keeps their order within a row),
-    // each now at its column within the row's band.
-    const std::size_t base = to.liveBegin();
-    scratch.starts.assign(to.liveEnd() - base + 1, 0);
-    for (const Move& move : scratch.moves)
-        ++scratch.starts[move.target - base + 1];
-    for (std::size_t i = 1; i < scratch.starts.size(); ++i)
-        scratch.starts[i] += scratch.starts[i - 1];
-    scratch.byTarget.resize(scratch.moves.size());
-    for (const Move& move : scratch.moves) {
-        Move& placed = scratch.byTarget[scratch.starts[move.target - base]++];
-        placed = move;
-        placed.at -= to.first(move.target);
-    }
-    std::size_t begin = 0;
-    for (std::size_t t = base; t < to.liveEnd(); ++t) {
-        const std::size_t end = scratch.starts[t - base];
-        if (!to.empty(t))
-            fillRow(to.band(t), to.last(t) - to.first(t) + 1, scratch.byTarget.data() + begin, end - begin);
-        begin = end;
+    const auto sources = static_cast<std::int64_t>(from.rows());
+    for (const std::size_t t : to.liveRows()) {
+        scratch.moves.clear();
+        const std::int32_t spread = to.spreadLow() + static_cast<std::int32_t>(t);
+        for (const IncomingOutcome& outcome : plan.into(spread)) {
+            const std::int64_t r = from.rowOf(outcome.spreadBefore);
+            if (r < 0 || r >= sources || from.empty(static_cast<std::size_t>(r)))
+                continue;
+            const auto row = static_cast<std::size_t>(r);
+            const std::int64_t shift = outcome.coinsChange + columnShift;
+            const std::int64_t kept = keptFirst(from.first(row), shift);
+            const std::int64_t keptEnd = keptLast(from.last(row), shift);
+            if (kept <= keptEnd)
+                scratch.moves.push_back({from.band(row) + (kept - from.first(row)), kept + shift - to.first(t),
+                                         keptEnd - kept + 1, outcome.chance});
+        }
+        fillRow(to.band(t), to.last(t) - to.first(t) + 1, scratch.moves.data(), scratch.moves.size());
     }
     return totals;
 }
@@ -316,7 +341,7 @@ void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, 
     const bool endedInside = ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns());
     std::int64_t lowest = endedInside ? endedColumn : static_cast<std::int64_t>(grid.columns());
     std::int64_t highest = endedInside ? endedColumn : -1;
-    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+    for (const std::size_t r : grid.liveRows()) {
         if (!grid.empty(r)) {
             lowest = std::min(lowest, grid.first(r));
             highest = std::max(highest, grid.last(r));
@@ -334,7 +359,7 @@ void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, 
     const std::int64_t firstTile = lowest / kTile;
     const auto tiles = static_cast<std::size_t>(highest / kTile - firstTile + 1);
     scratch.starts.assign(tiles + 1, 0);
-    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+    for (const std::size_t r : grid.liveRows()) {
         if (grid.empty(r))
             continue;
         for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
@@ -343,7 +368,7 @@ void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, 
     for (std::size_t i = 1; i <= tiles; ++i)
         scratch.starts[i] += scratch.starts[i - 1];
     scratch.cells.resize(scratch.starts[tiles]);
-    for (std::size_t r = grid.liveBegin(); r < grid.liveEnd(); ++r) {
+    for (const std::size_t r : grid.liveRows()) {
         if (grid.empty(r))
             continue;
         for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
