@@ -71,12 +71,6 @@ struct Tile {
         for (std::int64_t v = 0; v < kGroups; ++v)
             sum[v] += chance * cells[v];
     }
-    void add(const double* in)
-    {
-        const auto* cells = reinterpret_cast<const UnalignedLanes*>(in);
-        for (std::int64_t v = 0; v < kGroups; ++v)
-            sum[v] += cells[v];
-    }
     // The first `count` cells (all kTile when count is more) to `out`.
     void store(double* out, std::int64_t count) const
     {
@@ -123,12 +117,16 @@ TOLMI_ODDS_WIDEST_VECTORS void fillRow(double* out, std::int64_t width, const Mo
 }
 
 // Sums the tiles at cells[0] to cells[count - 1] in that order into `out` (count cells).
-TOLMI_ODDS_WIDEST_VECTORS void sumTiles(double* out, std::int64_t width, const double* const* cells, std::size_t count)
+// Adds a band, from column `first` to `last`, into the tiles of `byCoins` that it meets (whole
+// tiles: the cells past the band's ends are its margins, +0).
+TOLMI_ODDS_WIDEST_VECTORS void addToTiles(double* byCoins, const double* band, std::int64_t first, std::int64_t last)
 {
-    Tile sum;
-    for (std::size_t j = 0; j < count; ++j)
-        sum.add(cells[j]);
-    sum.store(out, width);
+    for (std::int64_t column = first / kTile * kTile; column <= last; column += kTile) {
+        auto* out = reinterpret_cast<UnalignedLanes*>(byCoins + column);
+        const auto* in = reinterpret_cast<const UnalignedLanes*>(band + (column - first));
+        for (std::int64_t v = 0; v < kGroups; ++v)
+            out[v] += in[v];
+    }
 }
 
 // The chance in each live row of `grid`, summed from its first column to its last, as a plain
@@ -324,18 +322,12 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
     return totals;
 }
 
-// What describeCoins keeps from one throw to the next.
-struct CoinsScratch {
-    std::vector<double> byCoins;
-    std::vector<std::size_t> starts;  // where each tile's cells start in `cells`
-    std::vector<const double*> cells; // per tile, where each row that meets it holds it
-};
-
 // Coins after a throw over every game: the grid's columns plus `ended` games at 0 coins. A
 // column is the sum of its rows in their order. Columns that no row reaches hold +0, and adding
 // +0 (or -0, +0 times a negative number of coins) changes no sum, so only the columns from the
 // lowest band to the highest are summed.
-void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step, CoinsScratch& scratch)
+void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step,
+                   std::vector<double>& columns)
 {
     const std::int64_t endedColumn = grid.columnOf(endedCoins);
     const bool endedInside = ended > 0 && endedColumn >= 0 && endedColumn < static_cast<std::int64_t>(grid.columns());
@@ -347,41 +339,17 @@ void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, 
             highest = std::max(highest, grid.last(r));
         }
     }
-    scratch.byCoins.resize(grid.columns());
-    double* byCoins = scratch.byCoins.data();
     if (highest < lowest) { // nothing left at all: every column +0
         lowest = 0;
         highest = static_cast<std::int64_t>(grid.columns()) - 1;
-        std::fill(byCoins, byCoins + grid.columns(), 0.0);
     }
-
-    // The rows that meet each tile of columns, in their order (a counting sort by tile).
-    const std::int64_t firstTile = lowest / kTile;
-    const auto tiles = static_cast<std::size_t>(highest / kTile - firstTile + 1);
-    scratch.starts.assign(tiles + 1, 0);
+    // Whole tiles of columns, from the one holding `lowest` to the one holding `highest`.
+    columns.resize((grid.columns() + kTile - 1) / kTile * kTile);
+    double* byCoins = columns.data();
+    std::fill(byCoins + lowest / kTile * kTile, byCoins + (highest / kTile + 1) * kTile, 0.0);
     for (const std::size_t r : grid.liveRows()) {
-        if (grid.empty(r))
-            continue;
-        for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
-            ++scratch.starts[static_cast<std::size_t>(i - firstTile + 1)];
-    }
-    for (std::size_t i = 1; i <= tiles; ++i)
-        scratch.starts[i] += scratch.starts[i - 1];
-    scratch.cells.resize(scratch.starts[tiles]);
-    for (const std::size_t r : grid.liveRows()) {
-        if (grid.empty(r))
-            continue;
-        for (std::int64_t i = grid.first(r) / kTile; i <= grid.last(r) / kTile; ++i)
-            scratch.cells[scratch.starts[static_cast<std::size_t>(i - firstTile)]++] =
-                grid.band(r) + (i * kTile - grid.first(r));
-    }
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < tiles; ++i) {
-        const std::int64_t column = (firstTile + static_cast<std::int64_t>(i)) * kTile;
-        const std::size_t end = scratch.starts[i];
-        sumTiles(byCoins + column, static_cast<std::int64_t>(grid.columns()) - column, scratch.cells.data() + begin,
-                 end - begin);
-        begin = end;
+        if (!grid.empty(r))
+            addToTiles(byCoins, grid.band(r), grid.first(r), grid.last(r));
     }
     if (endedInside)
         byCoins[endedColumn] += ended;
@@ -465,7 +433,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         notDoubled.open(session.startSpread, start, 1.0);
 
     ThrowScratch scratch;
-    CoinsScratch coinsScratch;
+    std::vector<double> byCoins;
     const std::int64_t zeroColumn = now.columnOf(0);
     double ended = 0;
     const std::size_t throwLimit = session.canEnd ? limits.throwLimit : static_cast<std::size_t>(endless);
@@ -486,7 +454,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         session.pastSpreadCap += totals.pastSpreadCap;
         session.pastCoinsCap += totals.pastCoinsCap;
         session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(kNegligible);
-        describeCoins(now, ended, 0, step, coinsScratch);
+        describeCoins(now, ended, 0, step, byCoins);
         session.steps.push_back(step);
 
         if (session.doublingDefined && notDoubled.total() > limits.stopBelow * 1e-3) {
