@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <span>
 #include <stdexcept>
 
@@ -27,7 +26,7 @@ struct StepTotals {
     double pastCoinsCap = 0;  // over its Coins columns
 };
 
-// On x86-64 the loop below is built twice, for AVX2 and for the baseline, and the processor's
+// On x86-64 the loops below are built twice, for AVX2 and for the baseline, and the processor's
 // own picks one at load time. Both do the same multiplications and additions in the same
 // order (no fused multiply-add), so the figures are the same on every machine.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
@@ -46,7 +45,7 @@ struct Move {
 };
 
 // Four cells side by side; the compiler splits them into pairs where the processor has no
-// wider registers. A tile is four of them.
+// wider registers. A tile is eight of them, 32 cells.
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr std::int64_t kLanes = 4;
 constexpr std::int64_t kGroups = 8;
@@ -116,7 +115,6 @@ TOLMI_ODDS_WIDEST_VECTORS void fillRow(double* out, std::int64_t width, const Mo
     }
 }
 
-// Sums the tiles at cells[0] to cells[count - 1] in that order into `out` (count cells).
 // Adds a band, from column `first` to `last`, into the tiles of `byCoins` that it meets (whole
 // tiles: the cells past the band's ends are its margins, +0).
 TOLMI_ODDS_WIDEST_VECTORS void addToTiles(double* byCoins, const double* band, std::int64_t first, std::int64_t last)
