@@ -18,7 +18,6 @@ BandGrid::BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::i
 
 void BandGrid::clear()
 {
-    // Rows reserved since the last layout are laid out before the grid is read or cleared.
     for (const std::size_t r : liveRows_) {
         first_[r] = 0;
         last_[r] = -1;

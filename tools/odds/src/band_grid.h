@@ -30,8 +30,9 @@ public:
     std::size_t liveBegin() const { return liveBegin_; }
     std::size_t liveEnd() const { return liveEnd_; }
     // The rows between them that were laid out with a band, in their order; trim() may have
-    // emptied some since. A throw reaches only one Spread in five at a time (every win adds a
-    // multiple of five to what a loss takes), so this is much shorter than the span.
+    // emptied some since. A loss takes one from Spread and a win adds a multiple of five less
+    // one, so until Spread is lifted from 0 to 1 a game holds one Spread in five at a time, and
+    // this list is much shorter than the span.
     const std::vector<std::size_t>& liveRows() const { return liveRows_; }
     bool empty(std::size_t r) const { return first_[r] > last_[r]; }
     std::int64_t first(std::size_t r) const { return first_[r]; }
@@ -41,9 +42,9 @@ public:
     const double* band(std::size_t r) const { return cells_.data() + offset_[r] + (first_[r] - origin_[r]); }
     double at(std::size_t r, std::int64_t c) const { return band(r)[c - first_[r]]; }
 
-    // Empties the grid; then reserve() the columns that rows will get and lay them out. The
-    // margins are +0; the cells of the bands are left as they come (from an earlier layout, or
-    // +0), for the caller to write every one of them.
+    // Empties the grid (laid out since its last reserve()); then reserve() the columns that
+    // rows will get and lay them out. The margins are +0; the cells of the bands are left as
+    // they come (from an earlier layout, or +0), for the caller to write every one of them.
     void clear();
     void reserve(std::size_t r, std::int64_t from, std::int64_t to)
     {

@@ -323,7 +323,8 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
 // Coins after a throw over every game: the grid's columns plus `ended` games at 0 coins. A
 // column is the sum of its rows in their order. Columns that no row reaches hold +0, and adding
 // +0 (or -0, +0 times a negative number of coins) changes no sum, so only the columns from the
-// lowest band to the highest are summed.
+// lowest band to the highest are summed. (The grid comes trimmed: each band ends in chance, so
+// the running share passes 10% no sooner than at the lowest band.)
 void describeCoins(const BandGrid& grid, double ended, std::int32_t endedCoins, ThrowStep& step,
                    std::vector<double>& columns)
 {
