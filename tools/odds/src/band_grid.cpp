@@ -27,6 +27,21 @@ void BandGrid::clear()
     liveEnd_ = 0;
 }
 
+namespace {
+
+// Sets the kMargin cells at `cells` to +0, a pair at a time: a loop of plain stores that the
+// compiler unrolls, where a fill of this fixed size becomes a string instruction that takes
+// longer to start than to store.
+void clearMargin(double* cells)
+{
+    using Pair = double __attribute__((vector_size(2 * sizeof(double)), aligned(alignof(double)), may_alias));
+    auto* pairs = reinterpret_cast<Pair*>(cells);
+    for (std::int64_t i = 0; i < BandGrid::kMargin / 2; ++i)
+        pairs[i] = Pair{};
+}
+
+} // namespace
+
 void BandGrid::layOut()
 {
     // One margin before the first band and one after each: the margin after a band is the one
@@ -47,11 +62,9 @@ void BandGrid::layOut()
     // and grow by doubling, so that a step neither allocates nor clears them.
     if (size > cells_.size())
         cells_.resize(std::max(size, 2 * cells_.size()));
-    std::fill(cells_.data(), cells_.data() + margin, 0.0);
-    for (const std::size_t r : liveRows_) {
-        double* end = cells_.data() + offset_[r] + (last_[r] - first_[r] + 1);
-        std::fill(end, end + margin, 0.0);
-    }
+    clearMargin(cells_.data());
+    for (const std::size_t r : liveRows_)
+        clearMargin(cells_.data() + offset_[r] + (last_[r] - first_[r] + 1));
 }
 
 void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)

@@ -130,10 +130,10 @@ TOLMI_ODDS_WIDEST_VECTORS void addToTiles(double* byCoins, const double* band, s
 // The chance in each live row of `grid`, summed from its first column to its last, as a plain
 // loop would. The sum is a chain of additions that each wait for the one before, so eight rows
 // are summed side by side to keep the processor busy; each row's own order stays the same.
-void sumRows(const BandGrid& grid, std::vector<double>& sums)
+void sumRows(const BandGrid& grid, std::vector<double>& sums, std::vector<std::size_t>& live)
 {
     sums.assign(grid.liveEnd() - grid.liveBegin(), 0.0);
-    std::vector<std::size_t> live;
+    live.clear();
     for (const std::size_t r : grid.liveRows()) {
         if (!grid.empty(r))
             live.push_back(r);
@@ -237,6 +237,7 @@ private:
 // What throwAll keeps from one throw to the next, so that a step allocates nothing.
 struct ThrowScratch {
     std::vector<double> rowSums;
+    std::vector<std::size_t> rowsSummed;
     std::vector<Move> moves; // into one target row
 };
 
@@ -252,7 +253,7 @@ struct ThrowScratch {
 StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, ThrowScratch& scratch)
 {
     to.clear();
-    sumRows(from, scratch.rowSums);
+    sumRows(from, scratch.rowSums, scratch.rowsSummed);
     StepTotals totals;
     const std::int64_t columnShift = std::int64_t{from.coinsLow()} - to.coinsLow();
     const auto columns = static_cast<std::int64_t>(to.columns());
