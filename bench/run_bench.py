@@ -111,7 +111,7 @@ def odds_endless_row(build, workdir, runs=5):
         walls.append(float(wall))
         peaks.append(int(peak) / 1024)
     wall, peak = statistics.median(walls), statistics.median(peaks)
-    return ("tolmi-odds --endless-throws 3000", "%.2f s, %.1f MiB" % (wall, peak), "-", None,
+    return ("tolmi-odds --stake 0 --endless-throws 3000", "%.2f s, %.1f MiB" % (wall, peak), "-", None,
             "under 0.3 s and 20 MiB", wall < 0.3 and peak < 20)
 
 

@@ -18,46 +18,53 @@ BandGrid::BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::i
 
 void BandGrid::clear()
 {
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         first_[r] = 0;
         last_[r] = -1;
     }
+    liveRows_.clear();
     liveBegin_ = 0;
     liveEnd_ = 0;
-    cells_.clear();
 }
 
-void BandGrid::reserve(std::size_t r, std::int64_t from, std::int64_t to)
+namespace {
+
+// Sets the kMargin cells at `cells` to +0, a pair at a time: a loop of plain stores that the
+// compiler unrolls, where a fill of this fixed size becomes a string instruction that takes
+// longer to start than to store.
+void clearMargin(double* cells)
 {
-    if (empty(r)) {
-        first_[r] = from;
-        last_[r] = to;
-    } else {
-        first_[r] = std::min(first_[r], from);
-        last_[r] = std::max(last_[r], to);
-    }
-    if (liveBegin_ == liveEnd_) {
-        liveBegin_ = r;
-        liveEnd_ = r + 1;
-    } else {
-        liveBegin_ = std::min(liveBegin_, r);
-        liveEnd_ = std::max(liveEnd_, r + 1);
-    }
+    using Pair = double __attribute__((vector_size(2 * sizeof(double)), aligned(alignof(double)), may_alias));
+    auto* pairs = reinterpret_cast<Pair*>(cells);
+    for (std::int64_t i = 0; i < BandGrid::kMargin / 2; ++i)
+        pairs[i] = Pair{};
 }
+
+} // namespace
 
 void BandGrid::layOut()
 {
-    std::size_t size = 0;
+    // One margin before the first band and one after each: the margin after a band is the one
+    // before the next.
+    constexpr auto margin = static_cast<std::size_t>(kMargin);
+    liveRows_.clear();
     for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+        if (!empty(r))
+            liveRows_.push_back(r);
+    }
+    std::size_t size = margin;
+    for (const std::size_t r : liveRows_) {
         origin_[r] = first_[r];
         offset_[r] = size;
-        if (!empty(r))
-            size += static_cast<std::size_t>(last_[r] - first_[r] + 1);
+        size += static_cast<std::size_t>(last_[r] - first_[r] + 1) + margin;
     }
-    // assign() alone would allocate exactly `size` each time the live part grows a little.
-    if (size > cells_.capacity())
-        cells_.reserve(std::max(size, 2 * cells_.capacity()));
-    cells_.assign(size, 0.0);
+    // The cells are kept from one layout to the next (a throw writes every cell of its bands),
+    // and grow by doubling, so that a step neither allocates nor clears them.
+    if (size > cells_.size())
+        cells_.resize(std::max(size, 2 * cells_.size()));
+    clearMargin(cells_.data());
+    for (const std::size_t r : liveRows_)
+        clearMargin(cells_.data() + offset_[r] + (last_[r] - first_[r] + 1));
 }
 
 void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)
@@ -76,7 +83,7 @@ void BandGrid::open(std::int32_t spread, std::int32_t coins, double chance)
 double BandGrid::takeColumns(std::int64_t from, std::int64_t to)
 {
     double taken = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         if (empty(r))
             continue;
         const std::int64_t a = std::max(from, first_[r]);
@@ -93,13 +100,15 @@ double BandGrid::takeColumns(std::int64_t from, std::int64_t to)
 double BandGrid::trim(double negligible)
 {
     double dropped = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         while (!empty(r) && band(r)[0] < negligible) {
             dropped += band(r)[0];
+            band(r)[0] = 0;
             ++first_[r];
         }
         while (!empty(r) && band(r)[last_[r] - first_[r]] < negligible) {
             dropped += band(r)[last_[r] - first_[r]];
+            band(r)[last_[r] - first_[r]] = 0;
             --last_[r];
         }
     }
@@ -109,7 +118,7 @@ double BandGrid::trim(double negligible)
 double BandGrid::total() const
 {
     double sum = 0;
-    for (std::size_t r = liveBegin_; r < liveEnd_; ++r) {
+    for (const std::size_t r : liveRows_) {
         if (empty(r))
             continue;
         const double* cells = band(r);

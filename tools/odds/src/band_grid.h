@@ -1,16 +1,21 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // The chance of every (Spread, Coins) in a box, stored as one band of columns per row (one
 // Spread): only the span of a row that holds any chance takes memory, so a box as wide as the
-// game can wander costs what the live states cost, not rows times columns.
+// game can wander costs what the live states cost, not rows times columns. Each band lies
+// between margins of +0, so that a reader may take whole tiles of cells that run past a band's
+// ends by less than kMargin cells and read nothing but +0 there.
 namespace tolmi::odds {
 
 class BandGrid {
 public:
+    static constexpr std::int64_t kMargin = 32;
+
     BandGrid(std::int32_t spreadLowest, std::int32_t spreadHighest, std::int32_t coinsLowest,
              std::int32_t coinsHighest);
 
@@ -24,6 +29,11 @@ public:
     // Rows from liveBegin() to liveEnd() (one past) are the only ones that may hold chance.
     std::size_t liveBegin() const { return liveBegin_; }
     std::size_t liveEnd() const { return liveEnd_; }
+    // The rows between them that were laid out with a band, in their order; trim() may have
+    // emptied some since. A loss takes one from Spread and a win adds a multiple of five less
+    // one, so until Spread is lifted from 0 to 1 a game holds one Spread in five at a time, and
+    // this list is much shorter than the span.
+    const std::vector<std::size_t>& liveRows() const { return liveRows_; }
     bool empty(std::size_t r) const { return first_[r] > last_[r]; }
     std::int64_t first(std::size_t r) const { return first_[r]; }
     std::int64_t last(std::size_t r) const { return last_[r]; }
@@ -32,9 +42,27 @@ public:
     const double* band(std::size_t r) const { return cells_.data() + offset_[r] + (first_[r] - origin_[r]); }
     double at(std::size_t r, std::int64_t c) const { return band(r)[c - first_[r]]; }
 
-    // Empties the grid; then reserve() the columns that rows will get and lay them out (zeros).
+    // Empties the grid (laid out since its last reserve()); then reserve() the columns that
+    // rows will get and lay them out. The margins are +0; the cells of the bands are left as
+    // they come (from an earlier layout, or +0), for the caller to write every one of them.
     void clear();
-    void reserve(std::size_t r, std::int64_t from, std::int64_t to);
+    void reserve(std::size_t r, std::int64_t from, std::int64_t to)
+    {
+        if (empty(r)) {
+            first_[r] = from;
+            last_[r] = to;
+        } else {
+            first_[r] = std::min(first_[r], from);
+            last_[r] = std::max(last_[r], to);
+        }
+        if (liveBegin_ == liveEnd_) {
+            liveBegin_ = r;
+            liveEnd_ = r + 1;
+        } else {
+            liveBegin_ = std::min(liveBegin_, r);
+            liveEnd_ = std::max(liveEnd_, r + 1);
+        }
+    }
     void layOut();
 
     // The chance of the opening, in an empty grid.
@@ -44,6 +72,7 @@ public:
     double takeColumns(std::int64_t from, std::int64_t to);
 
     // Drops chance below `negligible` from the ends of each row's band and returns how much.
+    // The cells dropped become +0, part of the margins.
     double trim(double negligible);
 
     double total() const;
@@ -58,7 +87,8 @@ private:
     std::vector<std::size_t> offset_;  // where the row's cells start in cells_
     std::size_t liveBegin_ = 0;
     std::size_t liveEnd_ = 0;
-    std::vector<double> cells_; // the bands of all rows, one after another
+    std::vector<std::size_t> liveRows_;
+    std::vector<double> cells_; // the bands of all rows with their margins, one after another
 };
 
 } // namespace tolmi::odds

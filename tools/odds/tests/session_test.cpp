@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 using namespace tolmi::odds;
 
@@ -117,6 +119,146 @@ TEST(Session, CapsThatCutTooMuchAreWidenedUntilTheyDoNot)
     EXPECT_EQ(s.spreadHigh, 400); // only the cap that cut was widened
     EXPECT_LT(s.leftOut, 1e-10);
     EXPECT_NEAR(s.expectedThrows, analyseSession(13).expectedThrows, 1e-9);
+}
+
+// The same throws carried over a dense grid of the whole box, in the plainest loop order (each
+// Spread, each of its outcomes, each Coins), with the same caps, and with chance below 1e-30
+// dropped from the ends of each row as the session drops it. The cells that the session's
+// banded grid leaves out hold +0 here, and adding +0 changes no sum; every other cell gets its
+// additions in the same order, so the figures must agree to the last bit.
+std::vector<ThrowStep> denseSteps(const Session& s, std::size_t throws)
+{
+    const std::size_t rows = static_cast<std::size_t>(s.spreadHigh - s.spreadLow + 1);
+    const std::size_t columns = static_cast<std::size_t>(s.coinsHigh - s.coinsLow + 1);
+    const OutcomeTable table(s.spreadLow, s.spreadHigh);
+    std::vector<double> now(rows * columns, 0.0), next(rows * columns);
+    now[static_cast<std::size_t>(s.startSpread - s.spreadLow) * columns +
+        static_cast<std::size_t>(s.startCoins - s.coinsLow)] = 1.0;
+    const std::int64_t zeroColumn = -std::int64_t{s.coinsLow};
+    const bool zeroInside = zeroColumn >= 0 && zeroColumn < static_cast<std::int64_t>(columns);
+    double ended = 0;
+    std::vector<ThrowStep> steps;
+    for (std::size_t n = 0; n < throws; ++n) {
+        ThrowStep step;
+        std::fill(next.begin(), next.end(), 0.0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double* row = &now[r * columns];
+            const double rowChance = std::accumulate(row, row + columns, 0.0);
+            if (rowChance == 0)
+                continue; // it would only add +0
+            step.playing += rowChance;
+            for (const ThrowOutcome& o : table.at(s.spreadLow + static_cast<std::int32_t>(r))) {
+                step.coinsWon += rowChance * o.chance() * o.coinsWon;
+                step.coinsSpent += rowChance * o.chance() * o.coinsSpent;
+                const std::int64_t target = std::int64_t{o.spreadAfter} - s.spreadLow;
+                if (target < 0 || target >= static_cast<std::int64_t>(rows))
+                    continue;
+                for (std::size_t c = 0; c < columns; ++c) {
+                    const std::int64_t to = static_cast<std::int64_t>(c) + o.coinsChange;
+                    if (to >= 0 && to < static_cast<std::int64_t>(columns))
+                        next[static_cast<std::size_t>(target) * columns + static_cast<std::size_t>(to)] +=
+                            o.chance() * row[c];
+                }
+            }
+        }
+        std::swap(now, next);
+        if (zeroInside) {
+            for (std::size_t r = 0; r < rows; ++r) {
+                step.endsHere += now[r * columns + static_cast<std::size_t>(zeroColumn)];
+                now[r * columns + static_cast<std::size_t>(zeroColumn)] = 0;
+            }
+        }
+        ended += step.endsHere;
+        for (std::size_t r = 0; r < rows; ++r) {
+            double* row = &now[r * columns];
+            std::size_t first = 0, end = columns;
+            for (; first < end && row[first] < 1e-30; ++first)
+                row[first] = 0;
+            for (; end > first && row[end - 1] < 1e-30; --end)
+                row[end - 1] = 0;
+        }
+
+        std::vector<double> byCoins(columns, 0.0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < columns; ++c)
+                byCoins[c] += now[r * columns + c];
+        }
+        if (ended > 0 && zeroInside)
+            byCoins[static_cast<std::size_t>(zeroColumn)] += ended;
+        double total = 0, sum = 0;
+        for (std::size_t c = 0; c < columns; ++c) {
+            total += byCoins[c];
+            sum += byCoins[c] * (s.coinsLow + static_cast<double>(c));
+        }
+        step.meanCoins = sum / total;
+        double running = 0;
+        bool low = false, median = false, high = false;
+        for (std::size_t c = 0; c < columns && !high; ++c) {
+            running += byCoins[c];
+            const std::int32_t coins = s.coinsLow + static_cast<std::int32_t>(c);
+            if (!low && running >= 0.1 * total) {
+                step.coinsLow = coins;
+                low = true;
+            }
+            if (!median && running >= 0.5 * total) {
+                step.coinsMedian = coins;
+                median = true;
+            }
+            if (!high && running >= 0.9 * total) {
+                step.coinsHigh = coins;
+                high = true;
+            }
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+TEST(Session, BandedGridAgreesWithADenseGridToTheLastBit)
+{
+    struct Case {
+        const char* what;
+        std::int32_t stake;
+        SessionLimits limits;
+        bool cut = false; // whether some chance goes past the caps
+    };
+    SessionLimits far = quick();
+    far.throwLimit = 120;
+    SessionLimits cut = far; // caps that throws cross, so that outcomes are cut at both
+    cut.spreadCap = 60;
+    cut.coinsCap = 25;
+    SessionLimits endless;
+    endless.endlessThrows = 160; // the first wins come at throw 111
+    const Case cases[] = {
+        {"100 roubles", 100, far},
+        {"250 roubles", 250, far},
+        {"100 roubles, caps that cut", 100, cut, true},
+        {"2 roubles, a game that never ends", 2, endless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Session s = analyseSession(c.stake, c.limits);
+        const std::size_t throws = s.canEnd ? c.limits.throwLimit : c.limits.endlessThrows;
+        ASSERT_EQ(s.steps.size(), throws);
+        if (c.cut) {
+            EXPECT_GT(s.pastSpreadCap, 0.0);
+            EXPECT_GT(s.pastCoinsCap, 0.0);
+        }
+        const std::vector<ThrowStep> dense = denseSteps(s, throws);
+        for (std::size_t n = 0; n < throws; ++n) {
+            SCOPED_TRACE(n + 1);
+            EXPECT_EQ(s.steps[n].playing, dense[n].playing);
+            EXPECT_EQ(s.steps[n].endsHere, dense[n].endsHere);
+            EXPECT_EQ(s.steps[n].coinsWon, dense[n].coinsWon);
+            EXPECT_EQ(s.steps[n].coinsSpent, dense[n].coinsSpent);
+            EXPECT_EQ(s.steps[n].meanCoins, dense[n].meanCoins);
+            EXPECT_EQ(s.steps[n].coinsLow, dense[n].coinsLow);
+            EXPECT_EQ(s.steps[n].coinsMedian, dense[n].coinsMedian);
+            EXPECT_EQ(s.steps[n].coinsHigh, dense[n].coinsHigh);
+            if (::testing::Test::HasFailure())
+                return; // the first throw that differs says it all
+        }
+    }
 }
 
 } // namespace
