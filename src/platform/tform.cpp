@@ -37,8 +37,6 @@ TForm::TForm(const FormDescription& description) : description_(description)
 {
     setObjectName(Utf8Text(description.name));
     setWindowTitle(Utf8Text(description.caption));
-    if (!description.icon.empty())
-        setWindowIcon(iconFromFile(Utf8Text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi =
@@ -76,6 +74,34 @@ TForm::TForm(const FormDescription& description) : description_(description)
 }
 
 void TForm::DoCreate() { DispatchEvent(OnCreate, this); }
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish)
+        applyLook();
+    return handled;
+}
+
+void TForm::applyLook()
+{
+    // Qt polishes a window just before it is first shown (or drawn or measured). What only the
+    // shown window needs waits until then: its icon, and the controls' own fonts, whose stand-in
+    // sizes are searched by loading each face at a size or two. A creation handler that asks
+    // something first (the stake prompt) then does not wait for them.
+    if (lookApplied_)
+        return;
+    lookApplied_ = true;
+    if (!description_.icon.empty())
+        setWindowIcon(iconFromFile(Utf8Text(description_.icon)));
+    for (Placed& placed : controls_) {
+        ApplyControlFont(*placed.widget, *placed.description, scale_);
+        // A fitted label measures its caption when polished; the anchors start from that size.
+        placed.widget->ensurePolished();
+        placed.designed.setSize(placed.widget->size());
+    }
+    fitClientArea();
+}
 
 double TForm::measureScale() const
 {
