@@ -7,6 +7,7 @@
 #include "tbutton.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -71,6 +72,14 @@ TForm::TForm(const FormDescription& description) : description_(description)
     // whenever the window manager tells the frame.
     new FrameFollower(*this, [this](const QMargins& frame) { return clientPlaceFor(frame); });
     fitClientArea();
+
+    // Qt asks for a polish of every new widget when the event loop next runs. A creation handler
+    // that asks something first runs that loop (the prompt's) long before this window is shown,
+    // and would polish it then; it is polished when it is first shown instead (applyLook).
+    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+    const auto parts = findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        QCoreApplication::removePostedEvents(part, QEvent::PolishRequest);
 }
 
 void TForm::DoCreate() { DispatchEvent(OnCreate, this); }
