@@ -95,9 +95,10 @@ bool TForm::event(QEvent* event)
 void TForm::applyLook()
 {
     // Qt polishes a window just before it is first shown (or drawn or measured). What only the
-    // shown window needs waits until then: its icon, and the controls' own fonts, whose stand-in
-    // sizes are searched by loading each face at a size or two. A creation handler that asks
-    // something first (the stake prompt) then does not wait for them.
+    // shown window needs waits until then: its icon, and the controls' own fonts, each face and
+    // size a font engine to load (a fifth of a millisecond or more) and the texts laid out again
+    // in it. A creation handler that asks something first (the stake prompt) then does not wait
+    // for them.
     if (lookApplied_)
         return;
     lookApplied_ = true;

@@ -16,9 +16,9 @@
 // A window built from its description. The constructor makes the window and every control with
 // its stored settings, names each control after the description, sets the tab order and scales
 // the layout to the screen's text height; the icon and the controls' own fonts follow when Qt
-// first polishes the window, before it is shown. The creation event runs later, once the derived window
-// is complete (DoCreate). With AutoSize the client area is exactly the box of the visible
-// controls, whatever the frame is dragged or asked to become. The window opens at its designed
+// first polishes the window, just before it is shown. The creation event runs later, once the
+// derived window is complete (DoCreate). With AutoSize the client area is exactly the box of the
+// visible controls, whatever the frame is dragged or asked to become. The window opens at its designed
 // place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:
