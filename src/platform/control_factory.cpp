@@ -96,8 +96,8 @@ QWidget* CreateControl(const ControlDescription& description, QWidget& form, con
     widget->setGeometry(left, top, ScaledLength(description.left + description.width, scale) - left,
                         ScaledLength(description.top + description.height, scale) - top);
 
-    // The sizing settings come before the font: a fitted label or a bordered edit then takes
-    // its size from its own font, and the others keep their stored size.
+    // The sizing settings come before the font (ApplyControlFont): a fitted label or a bordered
+    // edit then takes its size from its own font, and the others keep their stored size.
     if (auto* label = dynamic_cast<TLabel*>(widget))
         label->SetAutoSize(options.autoSize);
     if (auto* edit = dynamic_cast<TEdit*>(widget)) {
@@ -105,8 +105,6 @@ QWidget* CreateControl(const ControlDescription& description, QWidget& form, con
         edit->SetAutoSize(options.autoSize);
     }
     const FontDescription& fontDescription = description.font ? *description.font : formFont;
-    if (description.font)
-        widget->setFont(FontFor(fontDescription, scale));
     paint(*widget, description.kind, description.color, fontDescription.color);
     if (description.tabOrder == kNoTabStop && description.kind != ControlKind::Label)
         widget->setFocusPolicy(Qt::NoFocus);
@@ -115,4 +113,10 @@ QWidget* CreateControl(const ControlDescription& description, QWidget& form, con
     if (!options.visible)
         widget->setVisible(false);
     return widget;
+}
+
+void ApplyControlFont(QWidget& widget, const ControlDescription& description, double scale)
+{
+    if (description.font)
+        widget.setFont(FontFor(*description.font, scale));
 }

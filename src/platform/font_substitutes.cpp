@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -39,13 +41,42 @@ const Resolved& resolve(std::string_view face)
     return resolved.emplace(std::string(face), result).first->second;
 }
 
-int lineHeightOf(const QString& family, bool bold, int pixels)
+QFont fontAt(const QString& family, bool bold, int pixels)
 {
     QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    return QFontMetrics(font).height();
+    return font;
 }
+
+// The line height (ascent + descent) of one face at any pixel size. Loading a face at a new size
+// through the font database matches it in fontconfig again, a fifth of a millisecond a size; a
+// copy of a loaded face at another size costs a hundredth of that and has the same ascent and
+// descent. So the face is loaded once, at the size of the first search of the run (the font
+// cache keeps it), and copied at each size measured.
+class LineHeights {
+public:
+    LineHeights(const QString& family, bool bold, int pixels) : family_(family), bold_(bold)
+    {
+        static std::map<std::pair<QString, bool>, int> loadedAt;
+        const int loaded = loadedAt.try_emplace({family, bold}, pixels).first->second;
+        face_ = QRawFont::fromFont(fontAt(family, bold, loaded));
+    }
+
+    int at(int pixels)
+    {
+        face_.setPixelSize(pixels);
+        if (!face_.isValid()) // a face that cannot be copied at another size: loaded at that size
+            return QFontMetrics(fontAt(family_, bold_, pixels)).height();
+        // As QFontMetrics::height counts it.
+        return qRound(face_.ascent()) + qRound(face_.descent());
+    }
+
+private:
+    QString family_;
+    bool bold_;
+    QRawFont face_;
+};
 
 } // namespace
 
@@ -69,16 +100,16 @@ int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near)
     const auto key = std::make_tuple(family, bold, lineHeight);
     if (const auto found = measured.find(key); found != measured.end())
         return found->second;
-    // Each size measured loads the face at that size, a good part of a millisecond: start at
-    // the asked size, which a stand-in of similar design is close to, and step to the last size
-    // that fits. Line heights grow with the size and are not below it, so no size above the
-    // line height fits; the bound also ends the search in a face whose height does not follow
-    // its size.
+    // Start at the asked size, which a stand-in of similar design is close to, and step to the
+    // last size that fits. Line heights grow with the size and are not below it, so no size
+    // above the line height fits; the bound also ends the search in a face whose height does not
+    // follow its size.
     const int largest = std::max(1, lineHeight);
     int pixels = std::clamp(near, 1, largest);
-    while (pixels > 1 && lineHeightOf(family, bold, pixels) > lineHeight)
+    LineHeights heights(family, bold, pixels);
+    while (pixels > 1 && heights.at(pixels) > lineHeight)
         --pixels;
-    while (pixels < largest && lineHeightOf(family, bold, pixels + 1) <= lineHeight)
+    while (pixels < largest && heights.at(pixels + 1) <= lineHeight)
         ++pixels;
     measured.emplace(key, pixels);
     return pixels;

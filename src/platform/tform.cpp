@@ -8,6 +8,7 @@
 #include "title_bar.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -40,8 +41,6 @@ TForm::TForm(const FormDescription& description) : description_(description)
     setWindowTitle(Utf8Text(description.caption));
     // Where the window draws its own frame, the client area stands inside it.
     UseOwnFrame(*this);
-    if (!description.icon.empty())
-        setWindowIcon(iconFromFile(Utf8Text(description.icon)));
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     const double dpi =
@@ -77,9 +76,46 @@ TForm::TForm(const FormDescription& description) : description_(description)
     // whenever the window manager tells the frame.
     new FrameFollower(*this, [this](const QMargins& frame) { return clientPlaceFor(frame); });
     fitClientArea();
+
+    // Qt asks for a polish of every new widget when the event loop next runs. A creation handler
+    // that asks something first runs that loop (the prompt's) long before this window is shown,
+    // and would polish it then; it is polished when it is first shown instead (applyLook).
+    QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+    const auto parts = findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        QCoreApplication::removePostedEvents(part, QEvent::PolishRequest);
 }
 
 void TForm::DoCreate() { DispatchEvent(OnCreate, this); }
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish)
+        applyLook();
+    return handled;
+}
+
+void TForm::applyLook()
+{
+    // Qt polishes a window just before it is first shown (or drawn or measured). What only the
+    // shown window needs waits until then: its icon, and the controls' own fonts, each face and
+    // size a font engine to load (a fifth of a millisecond or more) and the texts laid out again
+    // in it. A creation handler that asks something first (the stake prompt) then does not wait
+    // for them.
+    if (lookApplied_)
+        return;
+    lookApplied_ = true;
+    if (!description_.icon.empty())
+        setWindowIcon(iconFromFile(Utf8Text(description_.icon)));
+    for (Placed& placed : controls_) {
+        ApplyControlFont(*placed.widget, *placed.description, scale_);
+        // A fitted label measures its caption when polished; the anchors start from that size.
+        placed.widget->ensurePolished();
+        placed.designed.setSize(placed.widget->size());
+    }
+    fitClientArea();
+}
 
 double TForm::measureScale() const
 {

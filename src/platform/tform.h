@@ -15,10 +15,11 @@
 
 // A window built from its description. The constructor makes the window and every control with
 // its stored settings, names each control after the description, sets the tab order and scales
-// the layout to the screen's text height. The creation event runs later, once the derived window
-// is complete (DoCreate). With AutoSize the client area is exactly the box of the visible
-// controls, whatever the frame is dragged or asked to become; where the window draws its own
-// frame (title_bar.h), the client area is its contentsRect(). The window opens at its designed
+// the layout to the screen's text height; the icon and the controls' own fonts follow when Qt
+// first polishes the window, just before it is shown. The creation event runs later, once the
+// derived window is complete (DoCreate). With AutoSize the client area is exactly the box of the
+// visible controls, whatever the frame is dragged or asked to become; where the window draws its
+// own frame (title_bar.h), the client area is its contentsRect(). The window opens at its designed
 // place, moved just enough to fit the screen's available area where it would not fit there.
 class TForm : public QWidget {
 public:
@@ -62,6 +63,7 @@ protected:
         return [this, handler](TObject* sender) { (static_cast<Form*>(this)->*handler)(sender); };
     }
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +80,7 @@ private:
     [[noreturn]] static void missingControl(std::string_view name);
     double measureScale() const;
     void applyTabOrder();
+    void applyLook();
     void fitClientArea();
     void applyAnchors();
     QPoint clientPlaceFor(const QMargins& frame) const;
@@ -87,4 +90,5 @@ private:
     QSize designClient_;
     std::vector<Placed> controls_;
     bool fitting_ = false;
+    bool lookApplied_ = false;
 };

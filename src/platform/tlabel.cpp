@@ -35,6 +35,14 @@ void TLabel::SetAutoSize(bool autoSize)
     fitToCaption();
 }
 
+bool TLabel::event(QEvent* event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish)
+        fitToCaption();
+    return handled;
+}
+
 void TLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
@@ -44,7 +52,9 @@ void TLabel::changeEvent(QEvent* event)
 
 void TLabel::fitToCaption()
 {
-    if (!autoSize_)
+    // Measuring a caption shapes its text in the font, which loads the font's engine. Until the
+    // label is polished, before it is first shown or measured, nothing sees its size.
+    if (!autoSize_ || !testAttribute(Qt::WA_WState_Polished))
         return;
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()), metrics.height());

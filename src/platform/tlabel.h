@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // An opaque one-line caption at the top left of its box. With AutoSize (the default) it takes
-// the size of its caption whenever the caption or the font changes.
+// the size of its caption whenever the caption or the font changes, from when Qt polishes it
+// (before it is first shown).
 class TLabel : public QLabel {
 public:
     explicit TLabel(QWidget* parent);
@@ -14,6 +15,7 @@ public:
     void SetAutoSize(bool autoSize);
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

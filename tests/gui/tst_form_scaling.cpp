@@ -60,6 +60,7 @@ void FormScalingTest::keepsTheLayoutWhereTheTextHeightMatches()
     const int measured = QFontMetrics(FontFor(kSmall)).height();
     const FormDescription spec = layoutFor(measured);
     TForm form(spec);
+    form.ensurePolished(); // the controls' own fonts come with the polish before the first show
     QCOMPARE(form.ScaleRatio(), 1.0);
     QCOMPARE(form.size(), QSize(200, 100));
     QCOMPARE(form.FindControl<TButton>("Press")->geometry(), QRect(10, 15, 101, 21));
@@ -73,6 +74,7 @@ void FormScalingTest::scalesPlacesSizesAndFontsByTheMeasuredRatio()
     const int measured = QFontMetrics(FontFor(kSmall)).height();
     const FormDescription spec = layoutFor(measured * 2);
     TForm form(spec);
+    form.ensurePolished();
     QCOMPARE(form.ScaleRatio(), 0.5);
     auto* press = form.FindControl<TButton>("Press");
     // left 10 -> 5, top 15 -> 8 (7.5 rounds up), right 111 -> 56 (55.5), bottom 36 -> 18.

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void standInFontsAreInstalled();
     void standInsTakeTheLargestSizeWithinTheDesignedLineHeight_data();
     void standInsTakeTheLargestSizeWithinTheDesignedLineHeight();
+    void sizeSearchMeasuresAsTheFontsOwnMetrics();
     void memoLinesAdvanceByTheFontsHeight();
     void everyControlIsBuiltAsDescribed();
     void fittedSizesFollowTheFonts();
@@ -123,6 +124,30 @@ void WindowDescriptionTest::standInsTakeTheLargestSizeWithinTheDesignedLineHeigh
     QVERIFY(QFontMetrics(larger).height() > lineHeight);
     // Asked again, the same font.
     QCOMPARE(FontFor(spec), font);
+}
+
+void WindowDescriptionTest::sizeSearchMeasuresAsTheFontsOwnMetrics()
+{
+    // The search measures copies of one loaded face at other sizes; each answer must be what
+    // measuring the face at every size through QFontMetrics gives, at the sizes of every screen
+    // scale. Each search starts well below its answer and steps through many sizes.
+    const auto plainHeight = [](const QString& family, bool bold, int pixels) {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        return QFontMetrics(font).height();
+    };
+    for (const FontSubstitute& substitute : kFontSubstitutes) {
+        const QString family = FamilyFor(substitute.named);
+        for (const bool bold : {false, true}) {
+            for (int lineHeight = 8; lineHeight <= 100; ++lineHeight) {
+                int expected = 1;
+                while (expected < lineHeight && plainHeight(family, bold, expected + 1) <= lineHeight)
+                    ++expected;
+                QCOMPARE(PixelSizeWithin(family, bold, lineHeight, lineHeight / 2), expected);
+            }
+        }
+    }
 }
 
 void WindowDescriptionTest::memoLinesAdvanceByTheFontsHeight()
