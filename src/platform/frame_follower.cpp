@@ -25,7 +25,7 @@ FrameFollower::~FrameFollower()
 bool FrameFollower::eventFilter(QObject* watched, QEvent* event)
 {
     // Each show, move, resize or activation may come with a frame the window manager has just
-    // told. Qt has taken the new place and size in before it sends the event.
+    // told, or a new size. Qt has taken the new place and size in before it sends the event.
     const auto type = event->type();
     if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)
         follow();
@@ -53,7 +53,9 @@ void FrameFollower::follow()
     // The window's own idea of its frame; the widget's copy of it is renewed only now and then.
     const QWindow* handle = window_.windowHandle();
     const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
-    if (!placed_ || frame != frame_) {
+    // A window that is given its size after it was placed (a dialog's layout can still be
+    // settling when it is first shown) is placed again for that size.
+    if (!placed_ || frame != frame_ || window_.size() != size_) {
         frame_ = frame;
         place();
     } else if (window_.geometry().topLeft() == target_) {
@@ -67,6 +69,7 @@ void FrameFollower::follow()
 void FrameFollower::place()
 {
     placed_ = true;
+    size_ = window_.size();
     target_ = placement_(frame_);
     arrived_ = window_.geometry().topLeft() == target_;
     if (arrived_)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <functional>
 
@@ -12,9 +13,9 @@ class QWidget;
 
 // Places a top-level window by its frame. The window manager tells the frame's size only after
 // the window is mapped, in a property of its own that comes with no event of Qt's, and may tell
-// another one later; so whenever the frame arrives or changes, the window goes where `placement`
-// puts its client area for that frame, however long the window manager takes. Once the player
-// has moved the window it stays where the player put it.
+// another one later; so whenever the frame arrives or changes, or the window's size does, the
+// window goes where `placement` puts its client area for that frame, however long the window
+// manager takes. Once the player has moved the window it stays where the player put it.
 class FrameFollower : public QObject, private QAbstractNativeEventFilter {
 public:
     // The client area's top-left corner on the screen, for the frame given.
@@ -36,6 +37,7 @@ private:
     QWidget& window_;
     Placement placement_;
     QMargins frame_; // the frame the window was last placed for
+    QSize size_;     // and its size then
     QPoint target_;  // where that put the client area
     bool placed_ = false;
     bool arrived_ = false; // the window has stood at the target since
