@@ -139,7 +139,7 @@ def print_table(rows, note):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True)
-    parser.add_argument("--pairs", type=int, default=40, help="start-up pairs counted (default 40)")
+    parser.add_argument("--pairs", type=int, default=100, help="start-up pairs counted (default 100)")
     parser.add_argument("--floor-first", action="store_true",
                         help="start the first start-up pair with the floor (the order reversed)")
     args, flags = parser.parse_known_args()

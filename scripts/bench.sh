@@ -5,7 +5,7 @@
 # the start-up against a plain Qt program of the same shape, and the odds tool's longest endless
 # game. Ends with one table: figure, floor, ratio, goal, met or not (bench/run_bench.py).
 # Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
-#   --pairs N      start-up pairs counted (default 40)
+#   --pairs N      start-up pairs counted (default 100)
 #   --floor-first  start the first start-up pair with the floor (the order reversed; the first
 #                  of a pair changes from pair to pair either way)
 #   benchmark flags (e.g. --benchmark_filter=Click) replace the default five repetitions.
