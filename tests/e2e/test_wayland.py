@@ -104,6 +104,14 @@ def launch(ctx):
     return ctx.adopt(WaylandGame(ctx.session, ctx.program, ctx.log_path, ctx.steps, ctx.wait_scale))
 
 
+def launch_to_main_window(ctx):
+    """Starts the game and takes the prompt's default by Enter; returns the game and its main window."""
+    game = launch(ctx)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Return")
+    return game, game.wait_alone(MAIN_CAPTION)
+
+
 def client_size(window):
     return window["width"] - 2 * FRAME, window["height"] - CLIENT_TOP - FRAME
 
@@ -232,10 +240,7 @@ def test_title_bars(ctx):
 def test_title_bar_maximises_nothing(ctx):
     """Where Qt's maximise button was, and a double click on the bar: the window keeps its size,
     and the throw after them plays (it once ended the game with a protocol error)."""
-    game = launch(ctx)
-    game.wait_alone(PROMPT_CAPTION)
-    game.key("Return")
-    main = game.wait_alone(MAIN_CAPTION)
+    game, main = launch_to_main_window(ctx)
     bar_x, bar_y = main["x"] + main["width"] - QT_MAXIMISE_FROM_RIGHT, main["y"] + QT_BUTTON_MIDDLE
     ctx.session.click(bar_x, bar_y)
     game.step("click where Qt's maximise button was")
@@ -254,10 +259,7 @@ def test_title_bar_maximises_nothing(ctx):
 
 def test_title_bar_moves_the_window(ctx):
     """Dragged by its title bar the window follows the pointer, and keeps its size."""
-    game = launch(ctx)
-    game.wait_alone(PROMPT_CAPTION)
-    game.key("Return")
-    main = game.wait_alone(MAIN_CAPTION)
+    game, main = launch_to_main_window(ctx)
     start = (main["x"] + 60, main["y"] + FRAME + BAR_HEIGHT // 2)
     shift = (-80, -60) if main["x"] >= 100 and main["y"] >= 80 else (80, 60)
     session = ctx.session
@@ -283,20 +285,14 @@ def _close_button_of(window):
 
 def test_close_button(ctx):
     """The title bar's close button ends the game with status 0, as the compositor's close request does."""
-    game = launch(ctx)
-    game.wait_alone(PROMPT_CAPTION)
-    game.key("Return")
-    main = game.wait_alone(MAIN_CAPTION)
+    game, main = launch_to_main_window(ctx)
     ctx.session.click(*_close_button_of(main))
     game.step("click the title bar's close button")
     game.expect_clean_exit()
 
 
 def test_window_and_throws(ctx):
-    game = launch(ctx)
-    game.wait_alone(PROMPT_CAPTION)
-    game.key("Return")
-    main = game.wait_alone(MAIN_CAPTION)
+    game, main = launch_to_main_window(ctx)
     check(client_size(main) == (305, 345), "the client area is %dx%d, expected 305x345" % client_size(main))
     state = game.state()
     check(state == (777, 20), "the window opens with %s, expected (777, 20)" % (state,))
