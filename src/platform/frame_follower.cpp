@@ -55,11 +55,17 @@ void FrameFollower::follow()
     const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
     // A window that is given its size after it was placed (a dialog's layout can still be
     // settling when it is first shown) is placed again for that size.
+    const QPoint topLeft = window_.geometry().topLeft();
     if (!placed_ || frame != frame_ || window_.size() != size_) {
         frame_ = frame;
         place();
-    } else if (window_.geometry().topLeft() == target_) {
+    } else if (topLeft == target_) {
         arrived_ = true;
+    } else if (std::find(earlierTargets_.begin(), earlierTargets_.end(), topLeft) != earlierTargets_.end()) {
+        // A late report of an earlier placement. The window manager answers each move in turn,
+        // but Qt reads the place of a resized window afresh, so a newer place can come in before
+        // the report of an older one. Not the player's doing: put the window where it belongs.
+        place();
     } else if (arrived_ && !frame.isNull()) {
         // Same frame, another place after it had stood where it was put: the player moved it.
         movedByPlayer_ = true;
@@ -68,9 +74,15 @@ void FrameFollower::follow()
 
 void FrameFollower::place()
 {
+    const QPoint target = placement_(frame_);
+    if (placed_ && target != target_) {
+        if (earlierTargets_.size() == kEarlierTargetsKept)
+            earlierTargets_.erase(earlierTargets_.begin());
+        earlierTargets_.push_back(target_);
+    }
     placed_ = true;
     size_ = window_.size();
-    target_ = placement_(frame_);
+    target_ = target;
     arrived_ = window_.geometry().topLeft() == target_;
     if (arrived_)
         return;

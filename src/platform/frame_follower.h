@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -39,6 +40,9 @@ private:
     QMargins frame_; // the frame the window was last placed for
     QSize size_;     // and its size then
     QPoint target_;  // where that put the client area
+    // Where earlier placements put it, latest last: reports of these come late under load.
+    static constexpr std::size_t kEarlierTargetsKept = 8;
+    std::vector<QPoint> earlierTargets_;
     bool placed_ = false;
     bool arrived_ = false; // the window has stood at the target since
     bool movedByPlayer_ = false;

@@ -1,10 +1,12 @@
 // Placing a window by its frame, offscreen: a window that takes its size only after it was first
-// placed (a dialog whose layout settles late) goes where that size puts it.
+// placed (a dialog whose layout settles late) goes where that size puts it, and a late report of
+// an earlier placement is not taken for the player's move.
 
 #include "platform/frame_follower.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +27,7 @@ class FrameFollowerTest : public QObject {
 
 private Q_SLOTS:
     void followsASizeTakenAfterThePlacement();
+    void takesALateReportOfAnEarlierPlaceForItsOwn();
 };
 
 void FrameFollowerTest::followsASizeTakenAfterThePlacement()
@@ -38,6 +41,33 @@ void FrameFollowerTest::followsASizeTakenAfterThePlacement()
 
     window.resize(283, 113);
     QTRY_COMPARE(window.geometry().topLeft(), centredFor(window));
+}
+
+void FrameFollowerTest::takesALateReportOfAnEarlierPlaceForItsOwn()
+{
+    QWidget window;
+    window.resize(640, 480);
+    new FrameFollower(window, [&window](const QMargins&) { return centredFor(window); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint earlier = centredFor(window);
+    QTRY_COMPARE(window.geometry().topLeft(), earlier);
+    window.resize(283, 113);
+    const QPoint latest = centredFor(window);
+    QTRY_COMPARE(window.geometry().topLeft(), latest);
+
+    // Under X a report of the window at its earlier place can come in after the latest one.
+    QSignalSpy reports(window.windowHandle(), &QWindow::xChanged);
+    window.windowHandle()->setPosition(earlier);
+    QTRY_VERIFY(!reports.isEmpty());
+    QTRY_COMPARE(window.geometry().topLeft(), latest);
+
+    // Anywhere else it stays where it was put.
+    const QPoint elsewhere = latest + QPoint(37, 21);
+    window.windowHandle()->setPosition(elsewhere);
+    QTRY_COMPARE(window.geometry().topLeft(), elsewhere);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.geometry().topLeft(), elsewhere);
 }
 
 QTEST_MAIN(FrameFollowerTest)
