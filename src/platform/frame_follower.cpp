@@ -57,29 +57,40 @@ void FrameFollower::follow()
     // settling when it is first shown) is placed again for that size.
     const QPoint topLeft = window_.geometry().topLeft();
     if (!placed_ || frame != frame_ || window_.size() != size_) {
+        remember(topLeft);
         frame_ = frame;
         place();
     } else if (topLeft == target_) {
         arrived_ = true;
-    } else if (std::find(earlierTargets_.begin(), earlierTargets_.end(), topLeft) != earlierTargets_.end()) {
-        // A late report of an earlier placement. The window manager answers each move in turn,
-        // but Qt reads the place of a resized window afresh, so a newer place can come in before
-        // the report of an older one. Not the player's doing: put the window where it belongs.
+    } else if (std::find(earlierPlaces_.begin(), earlierPlaces_.end(), topLeft) != earlierPlaces_.end()) {
+        // A late report of a place the window stood at or was sent to before. The window manager
+        // answers each move in turn, but Qt reads the place of a resized window afresh, so a
+        // newer place can come in before the report of an older one; and Qt itself can apply the
+        // place a window was given before it was shown after that window was placed. Not the
+        // player's doing: put the window where it belongs.
         place();
-    } else if (arrived_ && !frame.isNull()) {
+    } else if (!arrived_) {
+        remember(topLeft); // on its way to the target
+    } else if (!frame.isNull()) {
         // Same frame, another place after it had stood where it was put: the player moved it.
         movedByPlayer_ = true;
     }
 }
 
+void FrameFollower::remember(const QPoint& place)
+{
+    if (std::find(earlierPlaces_.begin(), earlierPlaces_.end(), place) != earlierPlaces_.end())
+        return;
+    if (earlierPlaces_.size() == kEarlierPlacesKept)
+        earlierPlaces_.erase(earlierPlaces_.begin());
+    earlierPlaces_.push_back(place);
+}
+
 void FrameFollower::place()
 {
     const QPoint target = placement_(frame_);
-    if (placed_ && target != target_) {
-        if (earlierTargets_.size() == kEarlierTargetsKept)
-            earlierTargets_.erase(earlierTargets_.begin());
-        earlierTargets_.push_back(target_);
-    }
+    if (placed_ && target != target_)
+        remember(target_);
     placed_ = true;
     size_ = window_.size();
     target_ = target;

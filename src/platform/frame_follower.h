@@ -34,15 +34,17 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void follow();
     void place();
+    void remember(const QPoint& place);
 
     QWidget& window_;
     Placement placement_;
     QMargins frame_; // the frame the window was last placed for
     QSize size_;     // and its size then
     QPoint target_;  // where that put the client area
-    // Where earlier placements put it, latest last: reports of these come late under load.
-    static constexpr std::size_t kEarlierTargetsKept = 8;
-    std::vector<QPoint> earlierTargets_;
+    // Places the window stood at or was sent to before the latest, latest last: under load their
+    // reports can come in after the report of the latest.
+    static constexpr std::size_t kEarlierPlacesKept = 8;
+    std::vector<QPoint> earlierPlaces_;
     bool placed_ = false;
     bool arrived_ = false; // the window has stood at the target since
     bool movedByPlayer_ = false;

@@ -27,6 +27,7 @@ class FrameFollowerTest : public QObject {
 
 private Q_SLOTS:
     void followsASizeTakenAfterThePlacement();
+    void takesALateReportOfAnEarlierPlaceForItsOwn_data();
     void takesALateReportOfAnEarlierPlaceForItsOwn();
 };
 
@@ -43,20 +44,29 @@ void FrameFollowerTest::followsASizeTakenAfterThePlacement()
     QTRY_COMPARE(window.geometry().topLeft(), centredFor(window));
 }
 
+void FrameFollowerTest::takesALateReportOfAnEarlierPlaceForItsOwn_data()
+{
+    QTest::addColumn<bool>("placeBeforeTheFirstPlacement");
+    QTest::newRow("where an earlier placement put it") << false;
+    QTest::newRow("where it stood before it was first placed") << true;
+}
+
 void FrameFollowerTest::takesALateReportOfAnEarlierPlaceForItsOwn()
 {
+    QFETCH(bool, placeBeforeTheFirstPlacement);
+    const QPoint beforePlacement(10, 10);
     QWidget window;
-    window.resize(640, 480);
+    window.setGeometry(QRect(beforePlacement, QSize(640, 480)));
     new FrameFollower(window, [&window](const QMargins&) { return centredFor(window); });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint earlier = centredFor(window);
-    QTRY_COMPARE(window.geometry().topLeft(), earlier);
+    QTRY_COMPARE(window.geometry().topLeft(), centredFor(window));
+    const QPoint earlier = placeBeforeTheFirstPlacement ? beforePlacement : centredFor(window);
     window.resize(283, 113);
     const QPoint latest = centredFor(window);
     QTRY_COMPARE(window.geometry().topLeft(), latest);
 
-    // Under X a report of the window at its earlier place can come in after the latest one.
+    // Under X a report of the window at an earlier place can come in after the latest one.
     QSignalSpy reports(window.windowHandle(), &QWindow::xChanged);
     window.windowHandle()->setPosition(earlier);
     QTRY_VERIFY(!reports.isEmpty());
