@@ -114,6 +114,19 @@ static int close_window(struct control *control, int pid, const char *caption)
 	return 0;
 }
 
+/* A view that the shell has just moved (a window dragged by its title bar) is hit-tested where it
+ * stood at the last repaint until the next one brings its transform up to date. Input from this
+ * module comes faster than a repaint, more so on a busy machine, and a click right after a move
+ * would then land on whatever stood there before. So each pointer event first sees the views
+ * where they stand now, as a repaint would place them. */
+static void update_view_transforms(struct weston_compositor *compositor)
+{
+	struct weston_view *view;
+
+	wl_list_for_each(view, &compositor->view_list, link)
+		weston_view_update_transform(view);
+}
+
 static void run_command(struct client *client, char *line)
 {
 	struct control *control = client->control;
@@ -125,10 +138,12 @@ static void run_command(struct client *client, char *line)
 	if (strcmp(line, "windows") == 0) {
 		list_windows(client);
 	} else if (sscanf(line, "move %lf %lf", &x, &y) == 2) {
+		update_view_transforms(control->compositor);
 		notify_motion_absolute(&control->seat, &now, x, y);
 		notify_pointer_frame(&control->seat);
 		reply(client, "ok\n");
 	} else if (sscanf(line, "button %d %d", &code, &down) == 2) {
+		update_view_transforms(control->compositor);
 		notify_button(&control->seat, &now, code,
 			      down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
 		notify_pointer_frame(&control->seat);
