@@ -73,8 +73,11 @@ def start_xvfb(displays, env, log, timeout, extra_args=(), screen=SCREEN):
     """Starts Xvfb on the first free display among `displays`; returns (process, ":N")."""
     for number in displays:
         ready_read, ready_write = os.pipe()
-        server = start_child(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp", *extra_args,
-                              "-displayfd", str(ready_write)],
+        # -noreset: by default the server resets when its last client leaves and refuses
+        # connections meanwhile. The first clients of a session come and go (the probes that wait
+        # for openbox), and openbox connecting during such a reset failed to open the display.
+        server = start_child(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                              *extra_args, "-displayfd", str(ready_write)],
                              env, pass_fds=(ready_write,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         os.close(ready_write)
         # Xvfb writes the display number and a line end once it takes connections, or exits
