@@ -5,11 +5,13 @@
 #include "core/failure_text.h"
 #include "end_signals.h"
 #include "failure_box.h"
+#include "font_substitutes.h"
 #include "sysutils.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -30,6 +32,13 @@ QAccessibleInterface* formAccessible(const QString&, QObject* object)
     return nullptr;
 }
 
+// The default font of the dialogs and of every widget without a font of its own: 8 points of the
+// classic sans serif face (11 pixels at 96 dots per inch), the window's own font, whatever the
+// desktop's font is. The prompt and the failure box then read like the window, and the one face
+// at one size is loaded once.
+constexpr FontDescription kDefaultFont{"MS Sans Serif", 11, false, clBlack};
+constexpr double kDesignDotsPerInch = 96.0;
+
 void useFixedLook()
 {
     if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -37,6 +46,9 @@ void useFixedLook()
         QApplication::setStyle(style);
         QApplication::setPalette(style->standardPalette());
     }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : kDesignDotsPerInch;
+    QApplication::setFont(FontFor(kDefaultFont, dpi / kDesignDotsPerInch));
 }
 
 } // namespace

@@ -18,9 +18,9 @@ SESSION = "wayland"
 # driver's leftovers cannot be told apart from ours by any suppression.
 SANITIZED_ENVIRONMENT = "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1"
 # The game draws its own frame on Wayland (weston draws none): 3 px around the window, and above
-# the client area the title bar, 19 px high for its caption's font (DejaVu Sans Bold), with a
-# line of the face under it.
-FRAME, BAR_HEIGHT = 3, 19
+# the client area the title bar, 18 px high (its caption's font, DejaVu Sans Bold at 11 px, needs
+# no more), with a line of the face under it.
+FRAME, BAR_HEIGHT = 3, 18
 CLIENT_TOP = FRAME + BAR_HEIGHT + 1
 # The ground of an active window's title bar, and the main window's client area.
 NAVY, TEAL = (0, 0, 128), (0, 128, 128)

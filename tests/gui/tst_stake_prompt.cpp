@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void takesAtMost255Characters();
     void isCentredAndShowsItsWholeCaption();
     void doesNotStayMinimisedWhileAlone();
+    void speaksInTheWindowFontWhateverTheDesktopFont();
 
 private:
     std::unique_ptr<TApplication> application_;
@@ -227,6 +230,27 @@ void StakePromptTest::isCentredAndShowsItsWholeCaption()
         const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle());
         QVERIFY(dialog.width() >= captionWidth + 100);
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        dialog.reject();
+    });
+}
+
+void StakePromptTest::speaksInTheWindowFontWhateverTheDesktopFont()
+{
+    // A desktop whose default font is another face at another size, set before the game starts.
+    application_.reset();
+    QFont desktops(QStringLiteral("DejaVu Serif"));
+    desktops.setPixelSize(17);
+    QApplication::setFont(desktops);
+    application_ = std::make_unique<TApplication>("/usr/games/tolmi");
+
+    answerPrompt([](TInputDialog& dialog) {
+        const QList<QWidget*> parts{dialog.findChild<QLabel*>(), &fieldOf(dialog), &buttonOf(dialog, "InputBoxOk")};
+        for (QWidget* part : parts) {
+            const QFontInfo font(part->font());
+            QCOMPARE(font.family(), QStringLiteral("DejaVu Sans"));
+            QCOMPARE(font.pixelSize(), 11);
+            QVERIFY(!font.bold());
+        }
         dialog.reject();
     });
 }
