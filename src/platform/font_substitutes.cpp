@@ -4,7 +4,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QRawFont>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -127,4 +129,11 @@ QFont FontFor(const FontDescription& description, double scale)
     font.setPixelSize(pixels);
     font.setBold(description.bold);
     return font;
+}
+
+QFont FontAtScreenResolution(const FontDescription& description, int designDotsPerInch)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : designDotsPerInch;
+    return FontFor(description, dpi / designDotsPerInch);
 }

@@ -53,3 +53,8 @@ int PixelSizeWithin(const QString& family, bool bold, int lineHeight, int near);
 // The font that a font description gives, its pixel size multiplied by `scale`, in the
 // face that stands in where the named one is missing.
 QFont FontFor(const FontDescription& description, double scale = 1.0);
+
+// The font that a description made for `designDotsPerInch` gives at the primary screen's
+// resolution. The window's font and the application's default come from here alike, so that
+// the same description gives the same font, and Qt loads its face once.
+QFont FontAtScreenResolution(const FontDescription& description, int designDotsPerInch);

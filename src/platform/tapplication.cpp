@@ -11,7 +11,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -37,7 +36,7 @@ QAccessibleInterface* formAccessible(const QString&, QObject* object)
 // desktop's font is. The prompt and the failure box then read like the window, and the one face
 // at one size is loaded once.
 constexpr FontDescription kDefaultFont{"MS Sans Serif", 11, false, clBlack};
-constexpr double kDesignDotsPerInch = 96.0;
+constexpr int kDesignDotsPerInch = 96;
 
 void useFixedLook()
 {
@@ -46,9 +45,7 @@ void useFixedLook()
         QApplication::setStyle(style);
         QApplication::setPalette(style->standardPalette());
     }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : kDesignDotsPerInch;
-    QApplication::setFont(FontFor(kDefaultFont, dpi / kDesignDotsPerInch));
+    QApplication::setFont(FontAtScreenResolution(kDefaultFont, kDesignDotsPerInch));
 }
 
 } // namespace

@@ -43,9 +43,7 @@ TForm::TForm(const FormDescription& description) : description_(description)
     UseOwnFrame(*this);
 
     // The window font at this screen's resolution; its measured text height sets the scale.
-    const double dpi =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
-    setFont(FontFor(*description.font, dpi / description.pixelsPerInch));
+    setFont(FontAtScreenResolution(*description.font, description.pixelsPerInch));
     scale_ = measureScale();
 
     QPalette colours = palette();
