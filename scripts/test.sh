@@ -27,11 +27,18 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$((cores < 8 ? cores : 8))}
 
 # The code's format first: reported now, and it fails the run at the end.
 format_ok=true
-if ! scripts/check-format.sh >>"$log" 2>&1; then
+if ! scripts/check-format.sh >build/format.log 2>&1; then
   format_ok=false
-  echo "== format: C++ files differ from .clang-format (scripts/check-format.sh --fix formats them):"
-  grep -E "^[^ ].*: error:" "$log" | cut -d: -f1 | sort -u | sed 's/^/   /'
+  differing=$(grep -E "^[^ ].*: error:" build/format.log | cut -d: -f1 | sort -u || true)
+  if [[ -n $differing ]]; then
+    echo "== format: C++ files differ from .clang-format (scripts/check-format.sh --fix formats them):"
+    sed 's/^/   /' <<<"$differing"
+  else
+    echo "== format: the check could not run:"
+    tail -n 3 build/format.log | sed 's/^/   /'
+  fi
 fi
+cat build/format.log >>"$log"
 
 results=()
 for preset in dev asan; do

@@ -48,7 +48,7 @@ EndSignals::EndSignals(std::function<void()> closeRoad) : watch_(std::make_uniqu
         closeRoad();
     });
 
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -74,8 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &box_ && event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(
-                this, [this] { moveInside(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { moveInside(); }, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
 

@@ -41,8 +41,7 @@ bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message
     const auto* generic = static_cast<const xcb_generic_event_t*>(message);
     if ((generic->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
         static_cast<const xcb_property_notify_event_t*>(message)->window == window_.winId())
-        QMetaObject::invokeMethod(
-            this, [this] { follow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
     return false;
 }
 

@@ -37,8 +37,7 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::WindowStateChange && window->isMinimized() && !anotherWindowOnScreen(*window)) {
             // Restored once the window system has finished minimising it.
-            QMetaObject::invokeMethod(
-                window, [window] { restore(*window); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window, [window] { restore(*window); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -134,7 +134,8 @@ MESSAGE_LINE = (50, 197)
 
 def replay(ctx, millisecond, stake_text):
     """What tolmi-odds --replay says a game started at that millisecond with that stake does."""
-    check(ctx.odds is not None, "the cases that replay a game need --odds")
+    if ctx.odds is None:
+        pytest.skip("the game was built without the odds tool (TOLMI_ODDS=OFF)")
     result = subprocess.run([ctx.odds, "--replay", str(millisecond), "--stake", stake_text, "--json"],
                             capture_output=True, text=True, encoding="utf-8", timeout=30)
     check(result.returncode == 0, "tolmi-odds --replay failed: %s" % result.stderr.strip())

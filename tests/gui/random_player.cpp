@@ -95,7 +95,7 @@ QString RandomPlayer::anyText(int longest)
         QStringLiteral("\t"),      QStringLiteral("\r"),   QString(QChar(0x0000)),       QString(QChar(0x0001)),
         QString(QChar(0x001b)),    QString(QChar(0x007f)), QString(QChar(0x200e)),       QString(QChar(0x200f)),
         QString(QChar(0x202e)),    QString(QChar(0xfeff)), QStringLiteral("<b>5</b>"),   QStringLiteral("<img src=x>"),
-        QStringLiteral("&amp;"),   QStringLiteral("%1"),   QStringLiteral("😀"),          QString(QChar(0xd83d)),
+        QStringLiteral("&amp;"),   QStringLiteral("%1"),   QStringLiteral("😀"),         QString(QChar(0xd83d)),
         QString(QChar(0xde00)),    QStringLiteral("'"),
     };
     const int length = static_cast<int>(below(static_cast<std::uint32_t>(longest) + 1));

@@ -133,8 +133,7 @@ struct Answer {
 // Esc, closing or Enter on a focused Cancel.
 void answerWithText(Answer& answer, const QString& text, int way, bool cancel)
 {
-    answerNextPrompt(
-        [&answer, text, way, cancel](TInputDialog& dialog) {
+    answerNextPrompt([&answer, text, way, cancel](TInputDialog& dialog) {
         QLineEdit& field = fieldOf(dialog);
         QPushButton& ok = buttonOf(dialog, "InputBoxOk");
         QPushButton& cancelButton = buttonOf(dialog, "InputBoxCancel");
@@ -206,8 +205,7 @@ void answerWithText(Answer& answer, const QString& text, int way, bool cancel)
             break;
         }
         answer.how += cancel ? QStringLiteral(", left without OK") : QStringLiteral(", confirmed");
-        },
-        answer.problem);
+    }, answer.problem);
 }
 
 // What the opening must have made of the answer: the coins, or nothing for a failed opening.

@@ -180,31 +180,31 @@ void StakePromptTest::takesAtMost255Characters()
     const QString emoji = QStringLiteral("\U0001F600");
     QApplication::clipboard()->setText(emoji.repeated(150));
     QCOMPARE(answerPrompt([](TInputDialog& dialog) {
-                 fieldOf(dialog).paste();
-                 press(dialog, Qt::Key_Return);
-             }),
+        fieldOf(dialog).paste();
+        press(dialog, Qt::Key_Return);
+    }),
              emoji.repeated(127));
     QApplication::clipboard()->setText(QStringLiteral("1") + emoji.repeated(150));
     QCOMPARE(answerPrompt([](TInputDialog& dialog) {
-                 QTest::keyClicks(&fieldOf(dialog), QStringLiteral("2"));
-                 fieldOf(dialog).paste();
-                 QTest::keyClick(&fieldOf(dialog), Qt::Key_Home);
-                 QTest::keyClicks(&fieldOf(dialog), QStringLiteral("34")); // room for one more
-                 press(dialog, Qt::Key_Return);
-             }),
+        QTest::keyClicks(&fieldOf(dialog), QStringLiteral("2"));
+        fieldOf(dialog).paste();
+        QTest::keyClick(&fieldOf(dialog), Qt::Key_Home);
+        QTest::keyClicks(&fieldOf(dialog), QStringLiteral("34")); // room for one more
+        press(dialog, Qt::Key_Return);
+    }),
              QStringLiteral("321") + emoji.repeated(126));
     QCOMPARE(answerPrompt([&emoji](TInputDialog& dialog) {
-                 QTest::keyClicks(&fieldOf(dialog), QString(254, u'7'));
-                 QTest::sendKeyEvent(QTest::Click, &fieldOf(dialog), Qt::Key_unknown, emoji, Qt::NoModifier);
-                 press(dialog, Qt::Key_Return);
-             }),
+        QTest::keyClicks(&fieldOf(dialog), QString(254, u'7'));
+        QTest::sendKeyEvent(QTest::Click, &fieldOf(dialog), Qt::Key_unknown, emoji, Qt::NoModifier);
+        press(dialog, Qt::Key_Return);
+    }),
              QString(254, u'7'));
     // A lone half that the player pasted as it is stays.
     QApplication::clipboard()->setText(QString(253, u'5') + QChar(0xD83D) + QStringLiteral("66"));
     QCOMPARE(answerPrompt([](TInputDialog& dialog) {
-                 fieldOf(dialog).paste();
-                 press(dialog, Qt::Key_Return);
-             }),
+        fieldOf(dialog).paste();
+        press(dialog, Qt::Key_Return);
+    }),
              QString(253, u'5') + QChar(0xD83D) + u'6');
 }
 

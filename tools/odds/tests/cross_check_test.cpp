@@ -81,10 +81,10 @@ TEST(MonteCarlo, ASeedGivesTheSameCountsOnAnyNumberOfThreads)
     EXPECT_EQ(one.doubled.sum, many.doubled.sum);
     EXPECT_EQ(one.longRunReturn.sum, many.longRunReturn.sum);
     EXPECT_NE(one.throwsPlayed, simulate([] {
-                                    SimulationPlan other = smallPlan(100, 1);
-                                    other.seed = 12;
-                                    return other;
-                                }())
+        SimulationPlan other = smallPlan(100, 1);
+        other.seed = 12;
+        return other;
+    }())
                                     .throwsPlayed);
 }
 
