@@ -1,5 +1,6 @@
 #include "failure_box.h"
 
+#include "empty_caption.h"
 #include "failure_text_view.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
@@ -102,6 +103,7 @@ void ShowFailureBox(const QString& caption, const QString& text)
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         UseOwnFrame(box);
+        KeepEmptyCaptionEmpty(box);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             drawMessageInPlace(box, screen->availableGeometry());

@@ -9,7 +9,7 @@ from play import cases, expect_failure_box, finish
 SESSION = "x+accessibility"
 
 
-def _failed_opening_case(typed, message, program_name=None, caption=None):
+def _failed_opening_case(typed, message, program_name=None, caption=FAILURE_CAPTION):
     def case(ctx):
         program = ctx.program
         if program_name is not None:
@@ -20,14 +20,14 @@ def _failed_opening_case(typed, message, program_name=None, caption=None):
         game.key(*typed)
         game.key("Return")
         # The box comes before the main window, captioned with the application title.
-        expect_failure_box(game, caption or FAILURE_CAPTION, message, alone=True)
+        expect_failure_box(game, caption, message, alone=True)
         game.key("Return")
         game.main = game.wait_alone(MAIN_CAPTION)
         check(game.read_roll() == "777", "the number display does not show 777 after a failed opening")
         check(game.read_coins() == "Edit3", "the coin field lost its designed text after a failed opening")
         # A throw now fails on the coin field's text, and the window takes input again after it.
         game.throw()
-        expect_failure_box(game, caption or FAILURE_CAPTION, "'Edit3' is not a valid integer value.", alone=False)
+        expect_failure_box(game, caption, "'Edit3' is not a valid integer value.", alone=False)
         game.key("Return")
         game.main = game.wait_alone(MAIN_CAPTION)
         check(game.read_roll() == "777", "a failed throw changed the number display")
@@ -41,6 +41,11 @@ FAILURE_BOX = [
     ("failure: emptied stake", _failed_opening_case(["BackSpace"], "'' is not a valid integer value.")),
     ("failure: the box is captioned Game for GAME.big",
      _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", "GAME.big", "Game")),
+    ("failure: the box is captioned Ёлка for ЁЛКА.big",
+     _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", "ЁЛКА.big", "Ёлка")),
+    # A name that starts with "." gives the empty title: the caption is empty, not the file's name.
+    ("failure: an empty caption for .hidden",
+     _failed_opening_case(["a", "b", "c"], "'abc' is not a valid integer value.", ".hidden", "")),
 ]
 
 

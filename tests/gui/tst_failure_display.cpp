@@ -100,6 +100,15 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
     QTest::newRow("game") << "/usr/games/tolmi" << "tolmi";
     QTest::newRow("upper case") << "/opt/GAME.EXE" << "Game";
     QTest::newRow("two dots") << "/opt/win.big.exe" << "win";
+    QTest::newRow("Cyrillic") << "/opt/ЁЛКА.exe" << "Ёлка";
+    QTest::newRow("Greek") << "/opt/ΑΘΗΝΑ" << "Αθηνα";
+    QTest::newRow("combining mark after the first") << "/opt/E\u0301COLE.x" << "E\u0301cole";
+    QTest::newRow("lower case longer") << "/opt/AİB" << "Ai\u0307b";
+    QTest::newRow("lower case longer in UTF-8") << "/opt/AȺ" << "Aⱥ";
+    QTest::newRow("first character outside the BMP") << "/opt/\U00010400\U00010400" << "\U00010400\U00010428";
+    QTest::newRow("backslash in a name") << "/opt/a\\Bc.exe" << "a\\bc";
+    QTest::newRow("dot file") << "/opt/.hidden" << "";
+    QTest::newRow("dots only") << "/opt/..." << "";
     // clang-format on
 }
 
@@ -109,7 +118,9 @@ void FailureDisplayTest::captionIsTheApplicationTitle()
     QFETCH(QString, caption);
     TApplication application(path.toStdString());
     QCOMPARE(application.Title(), caption);
-    QCOMPARE(QCoreApplication::applicationName(), caption);
+    // Qt keeps a name of its own for an empty one: the program's file name.
+    if (!caption.isEmpty())
+        QCOMPARE(QCoreApplication::applicationName(), caption);
     FailureCatcher failures;
     application.ShowException(EConvertError(QStringLiteral("'x' is not a valid integer value")));
     QCOMPARE(failures.seen().size(), 1);
