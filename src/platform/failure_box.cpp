@@ -102,6 +102,8 @@ void ShowFailureBox(const QString& caption, const QString& text)
         box.setObjectName(QStringLiteral("FailureBox"));
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        // The icon stays on the left of the text on a right-to-left desktop too.
+        box.setLayoutDirection(Qt::LeftToRight);
         UseOwnFrame(box);
         KeepEmptyCaptionEmpty(box);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();

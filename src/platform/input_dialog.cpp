@@ -40,6 +40,9 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);
     setModal(true);
+    // "OK" stays on the left of "Cancel" on a right-to-left desktop too, as the window keeps its
+    // layout.
+    setLayoutDirection(Qt::LeftToRight);
 
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setWordWrap(true);

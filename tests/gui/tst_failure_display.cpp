@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void theWholeMessageShowsWithinTheScreen();
     void thePlayersTextStaysBetweenItsApostrophes_data();
     void thePlayersTextStaysBetweenItsApostrophes();
+    void theIconStaysLeftOnARightToLeftDesktop();
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -233,6 +235,24 @@ void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
         for (int i = close + 1; i < shown.size(); ++i)
             QVERIFY2(x(i) > x(close), qPrintable(QStringLiteral("character %1 of the message moved").arg(i)));
         QVERIFY(x(shown.indexOf(QStringLiteral("is not"))) < x(shown.indexOf(QStringLiteral("value"))));
+    });
+    QVERIFY(looked);
+}
+
+void FailureDisplayTest::theIconStaysLeftOnARightToLeftDesktop()
+{
+    TApplication application("/usr/games/tolmi");
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto leftToRightAgain = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](QMessageBox& box) {
+        looked = true;
+        const QLabel* icon = nullptr;
+        const QLabel* text = nullptr;
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            (label->pixmap().isNull() ? text : icon) = label;
+        QVERIFY(icon != nullptr && text != nullptr);
+        QVERIFY2(icon->geometry().right() < text->geometry().left(), "the icon is right of the text");
     });
     QVERIFY(looked);
 }
