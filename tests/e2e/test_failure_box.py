@@ -52,3 +52,33 @@ FAILURE_BOX = [
 @cases(FAILURE_BOX)
 def test_failure_box(ctx, case):
     case(ctx)
+
+
+def _shown_top_levels(game):
+    result = game._run(["xdotool", "search", "--onlyvisible", "--maxdepth", "1", ""])
+    return set(result.stdout.split())
+
+
+def test_window_menu_close_dismisses_only_the_box(ctx):
+    """Close from the window manager's menu while a throw's failure box is up, after the main
+    window was asked twice to come forward (the box stays in front of it), closes the box only:
+    the game goes on."""
+    game = ctx.launch(accessible=True)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("a", "b", "c", "Return")
+    expect_failure_box(game, FAILURE_CAPTION, "'abc' is not a valid integer value.", alone=True)
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    game.throw()
+    expect_failure_box(game, FAILURE_CAPTION, "'Edit3' is not a valid integer value.", alone=False)
+    for _ in range(2):
+        check(game._run(["wmctrl", "-a", MAIN_CAPTION]).returncode == 0, "wmctrl -a failed")
+    game.step("the main window asked twice to come forward")
+    before = _shown_top_levels(game)
+    game.key("alt+space")
+    game.wait("openbox's window menu", lambda: _shown_top_levels(game) - before)
+    game.key("c")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    check(game.process.poll() is None, "the game ended (status %s)" % game.process.poll())
+    check(game.read_coins() == "Edit3", "the coin field changed")
+    finish(game)
