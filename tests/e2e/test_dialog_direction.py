@@ -14,8 +14,10 @@ def _left_of(game, first, second, where):
     each is (role, name)."""
     found = {}
     for o in game.accessible_objects():
-        if (o["role"], o["name"]) in (first, second) and where in o["ancestors"] and o["extents"]:
-            found[(o["role"], o["name"])] = o["extents"]
+        # AT-SPI 2.56 (Debian 13) names a push button "button".
+        role = "push button" if o["role"] == "button" else o["role"]
+        if (role, o["name"]) in (first, second) and where in o["ancestors"] and o["extents"]:
+            found[(role, o["name"])] = o["extents"]
     check(first in found and second in found, "no %r and %r in the %s: %r" % (first, second, where, found))
     check(found[first][0] + found[first][2] <= found[second][0],
           "%r at %r is not left of %r at %r" % (first, found[first], second, found[second]))
