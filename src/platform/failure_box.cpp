@@ -1,5 +1,6 @@
 #include "failure_box.h"
 
+#include "empty_caption.h"
 #include "failure_text_view.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
@@ -101,7 +102,10 @@ void ShowFailureBox(const QString& caption, const QString& text)
         box.setObjectName(QStringLiteral("FailureBox"));
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        // The icon stays on the left of the text on a right-to-left desktop too.
+        box.setLayoutDirection(Qt::LeftToRight);
         UseOwnFrame(box);
+        KeepEmptyCaptionEmpty(box);
         const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             drawMessageInPlace(box, screen->availableGeometry());

@@ -101,12 +101,3 @@ void FrameFollower::place()
     else
         window_.move(target_ - QPoint(frame_.left(), frame_.top()));
 }
-
-QPoint InsideArea(const QRect& outer, const QRect& area)
-{
-    const auto within = [](int start, int length, int areaStart, int areaLength) {
-        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
-    };
-    return QPoint(within(outer.x(), outer.width(), area.x(), area.width()),
-                  within(outer.y(), outer.height(), area.y(), area.height()));
-}

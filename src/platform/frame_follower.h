@@ -49,7 +49,3 @@ private:
     bool arrived_ = false; // the window has stood at the target since
     bool movedByPlayer_ = false;
 };
-
-// Where a window whose frame stands at `outer` goes to stand inside `area`: moved just enough,
-// and with its top left kept visible where it is larger than the area.
-QPoint InsideArea(const QRect& outer, const QRect& area);

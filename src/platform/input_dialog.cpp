@@ -1,6 +1,7 @@
 #include "input_dialog.h"
 
 #include "click_keys.h"
+#include "first_line_only.h"
 #include "frame_follower.h"
 #include "stay_on_screen.h"
 #include "title_bar.h"
@@ -39,12 +40,16 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     setObjectName(QStringLiteral("InputBox"));
     setWindowTitle(caption);
     setModal(true);
+    // "OK" stays on the left of "Cancel" on a right-to-left desktop too, as the window keeps its
+    // layout.
+    setLayoutDirection(Qt::LeftToRight);
 
     prompt_->setTextFormat(Qt::PlainText);
     prompt_->setWordWrap(true);
     field_->setObjectName(QStringLiteral("InputBoxField"));
-    // Qt's own limit cuts an inserted text at a unit, so it could split a character.
-    field_->setValidator(new WholeCharacterLimit(kMaxLength, field_));
+    // A paste is taken up to its first line break. Qt's own limit cuts an inserted text at a
+    // unit, so it could split a character.
+    field_->setValidator(new FirstLineOnly(field_, new WholeCharacterLimit(kMaxLength, field_)));
     ok_->setObjectName(QStringLiteral("InputBoxOk"));
     cancel_->setObjectName(QStringLiteral("InputBoxCancel"));
     ok_->setDefault(true);

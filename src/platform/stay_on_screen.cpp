@@ -46,3 +46,14 @@ protected:
 } // namespace
 
 void KeepOnScreenWhileAlone(QWidget& window) { new Unminimiser(window); }
+
+QPoint InsideArea(const QRect& outer, const QRect& area, qreal devicePixelRatio)
+{
+    const bool fits = outer.width() <= area.width() && outer.height() <= area.height();
+    const int roundingRoom = !fits && devicePixelRatio != 1.0 ? 1 : 0;
+    const auto within = [roundingRoom](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length - roundingRoom));
+    };
+    return QPoint(within(outer.x(), outer.width(), area.x(), area.width()),
+                  within(outer.y(), outer.height(), area.y(), area.height()));
+}

@@ -48,10 +48,16 @@ void useFixedLook()
     QApplication::setFont(FontAtScreenResolution(kDefaultFont, kDesignDotsPerInch));
 }
 
+// Unicode's lower case of every character, as Qt has it.
+std::string lowerCase(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toLower().toStdString();
+}
+
 } // namespace
 
 TApplication::TApplication(std::string_view executablePath)
-    : title_(QString::fromStdString(tolmi::applicationTitle(executablePath)))
+    : title_(QString::fromStdString(tolmi::applicationTitle(executablePath, lowerCase)))
 {
     Application = this;
     SetFailureHandler([this](const std::exception& failure) { ShowException(failure); });

@@ -1,5 +1,7 @@
 #include "tedit.h"
 
+#include "first_line_only.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
     setTextMargins(-kQtInnerMargin, 0, 0, 0);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    setValidator(new FirstLineOnly(this));
 }
 
 void TEdit::SetText(const QString& text)
@@ -24,7 +27,12 @@ void TEdit::SetText(const QString& text)
         QAccessibleTextUpdateEvent event(this, 0, text, text);
         QAccessible::updateAccessibility(&event);
     }
+    // The program's own text goes in as it is: only what the player brings in is cut at a line
+    // break.
+    const QValidator* rule = validator();
+    setValidator(nullptr);
     setText(text);
+    setValidator(rule);
     // A field never widens to its text: show it from its first character.
     setCursorPosition(0);
 }

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 
 // A single-line text field. Its text starts right at the inner edge of its border; with a single
-// border and AutoSize (the defaults) its height follows its font: the font's height plus 8.
+// border and AutoSize (the defaults) its height follows its font: the font's height plus 8. A
+// paste is taken up to its first line break; a read-only field takes none at all.
 class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent);

@@ -3,6 +3,7 @@
 #include "control_factory.h"
 #include "font_substitutes.h"
 #include "frame_follower.h"
+#include "stay_on_screen.h"
 #include "sysutils.h"
 #include "tbutton.h"
 #include "title_bar.h"
@@ -205,7 +206,8 @@ QPoint TForm::clientPlaceFor(const QMargins& frame) const
     const QPoint toClient(frame.left(), frame.top());
     if (screen == nullptr)
         return designed + toClient;
-    return InsideArea(QRect(designed, size().grownBy(frame)), screen->availableGeometry()) + toClient;
+    return InsideArea(QRect(designed, size().grownBy(frame)), screen->availableGeometry(), devicePixelRatio()) +
+           toClient;
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)

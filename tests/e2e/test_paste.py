@@ -1,9 +1,13 @@
-"""Pasting with nothing on the clipboard or the selection."""
+"""Pasting into the game: with nothing on the clipboard or the selection, and a text with line
+breaks."""
+
+import subprocess
 
 import pytest
 
-from game import check
+from game import COIN_FIELD, MAIN_CAPTION, PROMPT_CAPTION, ROLL_FIELD, check
 from play import finish, owned
+from xsession import start_child, stop_child
 
 MEMO1 = (225, 60)
 MEMO2 = (270, 60)
@@ -44,4 +48,88 @@ def test_paste_with_no_owner(ctx, selection, paste):
         check(game.process.poll() is None, "the game ended on a paste (status %s)" % game.process.poll())
         shown = game.read_field(point, name)
         check(shown == text, "%s holds %r after the paste, expected %r" % (name, shown, text))
+    finish(game)
+
+
+def _holding(game, selection, text):
+    """An X client that owns the selection with `text`, as a terminal does after a copy."""
+    holder = start_child(["xclip", "-selection", selection, "-i", "-quiet"], game.tool_env,
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    holder.stdin.write(text.encode())
+    holder.stdin.close()
+    def held():
+        return subprocess.run(["xclip", "-o", "-selection", selection], env=game.tool_env, capture_output=True,
+                              timeout=10).stdout == text.encode()
+
+    game.wait("the %s selection to hold the text" % selection, held)
+    return holder
+
+
+def _prompt_field(game, prompt):
+    _, _, width, height = game.client_geometry(prompt)
+    # The field stands across the dialog, right above the buttons (see play.prompt_button).
+    return width // 2, height - 52
+
+
+def _paste_into_prompt_keys(keys):
+    def paste(game, prompt):
+        game.key(*keys)
+    return paste
+
+
+def _paste_into_prompt_middle(game, prompt):
+    x, y = _prompt_field(game, prompt)
+    game.xdotool("mousemove", "--window", prompt, x, y, "click", "2")
+    game.step("middle click")
+
+
+# clipboard text, how it is pasted, coins the window opens with
+LINE_BREAK_PASTES = [
+    ("250 and a line feed by Ctrl+V", "clipboard", "250\n", _paste_into_prompt_keys(["ctrl+v"]), "50"),
+    ("250 and a line feed by Shift+Insert", "clipboard", "250\n", _paste_into_prompt_keys(["shift+Insert"]), "50"),
+    ("250 and a line feed by the middle button", "primary", "250\n", _paste_into_prompt_middle, "50"),
+    ("12, CR LF, 34: the first line only", "clipboard", "12\r\n34", _paste_into_prompt_keys(["ctrl+v"]), "2"),
+    ("12, CR, 34: the first line only", "clipboard", "12\r34\n", _paste_into_prompt_keys(["ctrl+v"]), "2"),
+]
+
+
+@pytest.mark.parametrize("selection, text, paste, coins", [row[1:] for row in LINE_BREAK_PASTES],
+                         ids=[row[0] for row in LINE_BREAK_PASTES])
+def test_paste_with_a_line_break_into_the_prompt(ctx, selection, text, paste, coins):
+    """A pasted text is taken up to its first line break, and Enter then opens the game with it."""
+    game = ctx.launch()
+    prompt = game.wait_alone(PROMPT_CAPTION)
+    game.key("BackSpace")  # the selected default goes
+    holder = _holding(game, selection, text)
+    try:
+        paste(game, prompt)
+        held = game.copy_text("key", "--delay", "20", "ctrl+a", "ctrl+c")
+        first_line = text.splitlines()[0]
+        check(held == first_line, "the prompt's field holds %r, expected %r" % (held, first_line))
+    finally:
+        stop_child(holder)
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    shown = game.read_coins()
+    check(shown == coins, "the coin field shows %r, expected %r" % (shown, coins))
+    finish(game)
+
+
+def test_paste_into_the_read_only_fields(ctx):
+    """The number display and the coin field take no paste, by key or by the middle button."""
+    game = ctx.launch()
+    game.open_game()
+    for selection in ("clipboard", "primary"):
+        holder = _holding(game, selection, "100\n")
+        try:
+            for point in (ROLL_FIELD, COIN_FIELD):
+                if selection == "clipboard":
+                    _paste_keys(["ctrl+v"])(game, point)
+                    _paste_keys(["shift+Insert"])(game, point)
+                else:
+                    _paste_middle(game, point)
+        finally:
+            stop_child(holder)
+    check(game.read_roll() == "777", "a paste changed the number display")
+    check(game.read_coins() == "20", "a paste changed the coin field")
     finish(game)

@@ -44,9 +44,16 @@ QString shown(const QString& text)
                             : all.left(30) + QStringLiteral("...(%1 characters)...").arg(text.size()) + all.right(40);
 }
 
-// What the field keeps of a pasted text: 255 units, less the first half of a pair it would cut.
-QString fieldKeeps(const QString& text)
+// What the field keeps of a pasted text: what comes before its first CR or LF, and of that 255
+// units, less the first half of a pair it would cut.
+QString fieldKeeps(const QString& pasted)
 {
+    qsizetype firstLine = pasted.size();
+    for (const QChar lineBreak : {u'\r', u'\n'}) {
+        if (const qsizetype at = pasted.indexOf(lineBreak); at >= 0)
+            firstLine = std::min(firstLine, at);
+    }
+    const QString text = pasted.left(firstLine);
     QString kept = text.left(TInputDialog::kMaxLength);
     if (kept.size() < text.size() && kept.back().isHighSurrogate() && text[kept.size()].isLowSurrogate())
         kept.chop(1);

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void theWholeMessageShowsWithinTheScreen();
     void thePlayersTextStaysBetweenItsApostrophes_data();
     void thePlayersTextStaysBetweenItsApostrophes();
+    void theIconStaysLeftOnARightToLeftDesktop();
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -100,6 +102,15 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
     QTest::newRow("game") << "/usr/games/tolmi" << "tolmi";
     QTest::newRow("upper case") << "/opt/GAME.EXE" << "Game";
     QTest::newRow("two dots") << "/opt/win.big.exe" << "win";
+    QTest::newRow("Cyrillic") << "/opt/ЁЛКА.exe" << "Ёлка";
+    QTest::newRow("Greek") << "/opt/ΑΘΗΝΑ" << "Αθηνα";
+    QTest::newRow("combining mark after the first") << "/opt/E\u0301COLE.x" << "E\u0301cole";
+    QTest::newRow("lower case longer") << "/opt/AİB" << "Ai\u0307b";
+    QTest::newRow("lower case longer in UTF-8") << "/opt/AȺ" << "Aⱥ";
+    QTest::newRow("first character outside the BMP") << "/opt/\U00010400\U00010400" << "\U00010400\U00010428";
+    QTest::newRow("backslash in a name") << "/opt/a\\Bc.exe" << "a\\bc";
+    QTest::newRow("dot file") << "/opt/.hidden" << "";
+    QTest::newRow("dots only") << "/opt/..." << "";
     // clang-format on
 }
 
@@ -109,7 +120,9 @@ void FailureDisplayTest::captionIsTheApplicationTitle()
     QFETCH(QString, caption);
     TApplication application(path.toStdString());
     QCOMPARE(application.Title(), caption);
-    QCOMPARE(QCoreApplication::applicationName(), caption);
+    // Qt keeps a name of its own for an empty one: the program's file name.
+    if (!caption.isEmpty())
+        QCOMPARE(QCoreApplication::applicationName(), caption);
     FailureCatcher failures;
     application.ShowException(EConvertError(QStringLiteral("'x' is not a valid integer value")));
     QCOMPARE(failures.seen().size(), 1);
@@ -222,6 +235,24 @@ void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
         for (int i = close + 1; i < shown.size(); ++i)
             QVERIFY2(x(i) > x(close), qPrintable(QStringLiteral("character %1 of the message moved").arg(i)));
         QVERIFY(x(shown.indexOf(QStringLiteral("is not"))) < x(shown.indexOf(QStringLiteral("value"))));
+    });
+    QVERIFY(looked);
+}
+
+void FailureDisplayTest::theIconStaysLeftOnARightToLeftDesktop()
+{
+    TApplication application("/usr/games/tolmi");
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto leftToRightAgain = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](QMessageBox& box) {
+        looked = true;
+        const QLabel* icon = nullptr;
+        const QLabel* text = nullptr;
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            (label->pixmap().isNull() ? text : icon) = label;
+        QVERIFY(icon != nullptr && text != nullptr);
+        QVERIFY2(icon->geometry().right() < text->geometry().left(), "the icon is right of the text");
     });
     QVERIFY(looked);
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void enterWithAModifierDoesNothing();
+    void keepsItsOrderOnARightToLeftDesktop();
     void takesAtMost255Characters();
     void isCentredAndShowsItsWholeCaption();
     void doesNotStayMinimisedWhileAlone();
@@ -137,6 +139,19 @@ void StakePromptTest::answers()
     QFETCH(Player, player);
     QFETCH(QString, answer);
     QCOMPARE(answerPrompt(player), answer);
+}
+
+void StakePromptTest::keepsItsOrderOnARightToLeftDesktop()
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto leftToRightAgain = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    answerPrompt([](TInputDialog& dialog) {
+        const QRect ok = buttonOf(dialog, "InputBoxOk").geometry();
+        const QRect cancel = buttonOf(dialog, "InputBoxCancel").geometry();
+        QVERIFY2(ok.right() < cancel.left(), "Cancel is left of OK");
+        QCOMPARE(fieldOf(dialog).layoutDirection(), Qt::LeftToRight);
+        dialog.reject();
+    });
 }
 
 void StakePromptTest::enterWithAModifierDoesNothing()
