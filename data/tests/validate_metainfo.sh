@@ -29,8 +29,9 @@ allowed="P: cid-contains-uppercase-letter [^ ]+|$allowed"
 output=$("$cli" "$command" --pedantic --no-net "$@" "$path" 2>&1)
 status=$?
 printf 'AppStream %s: appstreamcli %s --pedantic --no-net %s\n%s\n' "$version" "$command" "$*" "$output"
-# A finding reads "X: component:line: tag [detail]"; the component and line are dropped to compare.
-findings=$(printf '%s\n' "$output" | grep -E '^[EWIP]: ' | sed -E 's/^([EWIP]): [^ ]+ /\1: /' |
+# A finding reads "X: component:line: tag [detail]" (indented under its file name by validate-tree);
+# the indent, component and line are dropped to compare.
+findings=$(printf '%s\n' "$output" | sed -E 's/^ +//' | grep -E '^[EWIP]: ' | sed -E 's/^([EWIP]): [^ ]+ /\1: /' |
   grep -vxE "$allowed")
 if [ -n "$findings" ] || [ $status -ne 0 ]; then
   echo "validate_metainfo.sh: the validator found the faults above (status $status):" >&2
