@@ -68,18 +68,26 @@ copy_source() {
   fi
 }
 
-# One package build in FOLDER/NAME; the packages land in FOLDER. Only what debian/changelog and
-# the tree give is used: the time stamps come from the changelog (dpkg-buildpackage sets
-# SOURCE_DATE_EPOCH from it), the build paths are mapped away by dpkg-buildflags.
+# One package build in FOLDER/NAME, a copy of the tree; the packages land in FOLDER. Only what
+# debian/changelog and the tree give is used: the time stamps come from the changelog
+# (dpkg-buildpackage sets SOURCE_DATE_EPOCH from it), the build paths are mapped away by
+# dpkg-buildflags.
 package_build() {
   local folder=$1 name=$2
   rm -f "$folder"/tolmi_* "$folder"/tolmi-dbgsym_*
-  copy_source "$folder/$name"
   echo "== dpkg-buildpackage in $folder/$name (DEB_BUILD_OPTIONS=$options)"
   (cd "$folder/$name" &&
     DEB_BUILD_OPTIONS=$options DEB_BUILD_PROFILES=$profiles dpkg-buildpackage -us -uc)
 }
 
+# Both copies first, so that a file edited while the first build runs cannot make them differ.
+# The second lies in another folder at another depth, under another name: a path baked into a
+# file shows.
+again=$build/again/elsewhere
+copy_source "$build/tolmi"
+if $twice; then
+  copy_source "$again/tolmi-$version"
+fi
 package_build "$build" tolmi
 changes=$build/tolmi_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
 mapfile -t debs < <(find "$build" -maxdepth 1 -name '*.deb' | sort)
@@ -125,8 +133,6 @@ fi
 echo "package.sh: ${debs[*]##*/} built; lintian reports no errors or warnings"
 
 if $twice; then
-  # Another folder at another depth, under another name: a path baked into a file shows.
-  again=$build/again/elsewhere
   package_build "$again" "tolmi-$version"
   differing=()
   for deb in "${debs[@]}"; do
