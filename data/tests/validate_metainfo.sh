@@ -1,8 +1,6 @@
 #!/bin/sh
 # appstreamcli --pedantic on the metainfo file (validate) or on an installed tree (validate-tree),
 # without the network. Every finding fails but these, each the price of one choice:
-#  - pedantic cid-contains-uppercase-letter: the reverse-DNS id org.tolmi.Tolmi keeps its capital,
-#    as the desktop entry, the icons and the Wayland app id do;
 #  - AppStream before 1.0 (Debian 12 has 0.16) does not know <developer> yet ("unknown-tag
 #    developer"), and 1.0 calls <developer_name>, which 0.16 shows, deprecated: the file has both;
 #  - AppStream 1.0 wants a homepage, and the project has no web address yet. Its validator lets a
@@ -24,7 +22,6 @@ case $version in
   allowed='I: developer-name-tag-deprecated|I: url-homepage-missing'
   set -- --override=url-homepage-missing=info ;;
 esac
-allowed="P: cid-contains-uppercase-letter [^ ]+|$allowed"
 
 output=$("$cli" "$command" --pedantic --no-net "$@" "$path" 2>&1)
 status=$?
