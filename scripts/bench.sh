@@ -12,6 +12,11 @@
 # TOLMI_BENCH_BUILD=<folder> builds in that folder (same settings as the dev preset) instead of
 # build/dev.
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 
 build_dir="${TOLMI_BENCH_BUILD:-build/dev}"

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Fails on every C++ file that clang-format-19 would change (the style is .clang-format at the
 # root; tables keep their columns inside "// clang-format off" guards). With --fix it formats them.
+# Usage: scripts/check-format.sh [--fix]
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 # One formatter version on every Debian release: another version formats some lines differently.
 formatter=clang-format-19

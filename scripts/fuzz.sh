@@ -7,6 +7,11 @@
 # Inputs a run finds new go to <build folder>/corpus and <build folder>/qt_corpus; a disagreement
 # or a crash stops the run, leaves the input in <build folder>/artifacts and makes the script fail.
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 source_dir="$PWD"
 seconds="${1:-30}"

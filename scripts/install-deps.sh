@@ -2,6 +2,11 @@
 # Installs the Debian packages named in the given lists that are not installed yet.
 # Usage: scripts/install-deps.sh scripts/packages-build.txt [more lists...]
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 
 wanted=()
 for list in "$@"; do

@@ -1,44 +1,157 @@
 #!/usr/bin/env bash
-# Builds the game's Debian package and checks it: its control data and file list, whether dpkg
-# would install it on this machine, and lintian's findings (errors and warnings fail the run).
-# Usage: scripts/package.sh [BUILD_DIR]      (default: build/package; the .deb lands in it)
+# Builds the game's Debian packages from debian/ as a distribution builds them (dpkg-buildpackage,
+# debhelper), from a copy of the source tree inside the build folder, and checks them: their control
+# data and file lists, whether dpkg would install them on this machine, and lintian's findings
+# (errors and warnings fail the run).
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/package.sh [--no-tests] [--twice] [BUILD_DIR]
+
+Builds tolmi and tolmi-dbgsym with dpkg-buildpackage from a copy of this tree in BUILD_DIR
+(default: build/package); the packages land in BUILD_DIR. Then prints their control data and
+files, tries them with dpkg --dry-run and runs lintian --pedantic on them and on the source
+package: any lintian error or warning fails the run.
+
+  --no-tests  build with DEB_BUILD_OPTIONS=nocheck (the tests are neither built nor run)
+  --twice     build a second time from a copy in another folder, and fail unless every
+              .deb is bit-identical to the first build's
+  --help      show this text
+
+Installs missing Debian packages first (scripts/install-deps.sh), as the other scripts do.
+EOF
+}
+
+tests=true
+twice=false
+build=
+for argument in "$@"; do
+  case $argument in
+  --help | -h) usage; exit 0 ;;
+  --no-tests) tests=false ;;
+  --twice) twice=true ;;
+  -*) echo "package.sh: unknown option $argument" >&2; usage >&2; exit 2 ;;
+  *) build=$argument ;;
+  esac
+done
 cd "$(dirname "$0")/.."
-build=${1:-build/package}
+source_dir=$PWD
+build=${build:-build/package}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 
-# Debian's layout for a game, and the compiler and linker flags Debian builds its packages with
-# (all hardening: fortified functions, stack protector, read-only relocations bound at start).
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLMI_BENCHMARKS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-cmake --build "$build" -j 8
-(cd "$build" && cpack -G DEB)
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+cores=$(nproc)
+jobs=$((cores < 8 ? cores : 8))
+options="parallel=$jobs"
+profiles=
+if ! $tests; then
+  options="$options nocheck"
+  profiles=nocheck
+fi
 
-deb=$(find "$build" -maxdepth 1 -name 'tolmi_*.deb' -newer "$build/CPackConfig.cmake" | head -n 1)
-if [[ -z $deb ]]; then
-  echo "package.sh: cpack made no .deb in $build" >&2
+# The files of the tree as they stand (a change not yet committed is built too), without the
+# build folders or .git: from git when this is a clone, otherwise the whole folder but those.
+copy_source() {
+  local destination=$1
+  rm -rf "$destination"
+  mkdir -p "$destination"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+      (cd "$source_dir" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+      tar -C "$source_dir" --null -T - -cf - | tar -C "$destination" -xf -
+  else
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$destination" -xf -
+  fi
+}
+
+# One package build in FOLDER/NAME, a copy of the tree; the packages land in FOLDER. Only what
+# debian/changelog and the tree give is used: the time stamps come from the changelog
+# (dpkg-buildpackage sets SOURCE_DATE_EPOCH from it), the build paths are mapped away by
+# dpkg-buildflags.
+package_build() {
+  local folder=$1 name=$2
+  rm -f "$folder"/tolmi_* "$folder"/tolmi-dbgsym_*
+  echo "== dpkg-buildpackage in $folder/$name (DEB_BUILD_OPTIONS=$options)"
+  (cd "$folder/$name" &&
+    DEB_BUILD_OPTIONS=$options DEB_BUILD_PROFILES=$profiles dpkg-buildpackage -us -uc)
+}
+
+# Both copies first, so that a file edited while the first build runs cannot make them differ.
+# The second lies in another folder at another depth, under another name: a path baked into a
+# file shows.
+again=$build/again/elsewhere
+copy_source "$build/tolmi"
+if $twice; then
+  copy_source "$again/tolmi-$version"
+fi
+package_build "$build" tolmi
+changes=$build/tolmi_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
+mapfile -t debs < <(find "$build" -maxdepth 1 -name '*.deb' | sort)
+if [[ ! -f $changes || ${#debs[@]} -eq 0 ]]; then
+  echo "package.sh: dpkg-buildpackage made no packages in $build" >&2
   exit 1
 fi
 
-echo "== $deb: control data"
-dpkg-deb --info "$deb"
-echo "== $deb: files"
-dpkg-deb --contents "$deb"
+for deb in "${debs[@]}"; do
+  echo "== $deb: control data"
+  dpkg-deb --info "$deb"
+  echo "== $deb: files"
+  dpkg-deb --contents "$deb"
+done
+game=$(find "$build" -maxdepth 1 -name "tolmi_${version}_*.deb" | head -n 1)
 # The X11 plugin ships in libqt6gui6, which the libraries bring in; Wayland's is recommended.
-depends=$(dpkg-deb -f "$deb" Depends)
-recommends=$(dpkg-deb -f "$deb" Recommends)
+depends=$(dpkg-deb -f "$game" Depends)
+recommends=$(dpkg-deb -f "$game" Recommends)
 if [[ $depends != *libqt6gui6* || $recommends != *qt6-wayland* ]]; then
   echo "package.sh: the package must depend on libqt6gui6 (xcb) and recommend qt6-wayland;" \
     "Depends: $depends; Recommends: $recommends" >&2
   exit 1
 fi
-echo "== would dpkg install it here? (checks dependencies against this machine only)"
-dpkg --dry-run --install "$deb" || echo "(dpkg --dry-run found a problem on this machine; see above)"
+echo "== would dpkg install them here? (checks dependencies against this machine only)"
+dpkg --dry-run --install "${debs[@]}" || echo "(dpkg --dry-run found a problem on this machine; see above)"
 echo "== lintian"
-lintian --info --display-info --pedantic --fail-on error,warning "$deb"
-echo "package.sh: $deb built; lintian reports no errors or warnings"
+lintian --info --display-info --pedantic --fail-on none "$changes" | tee "$build/lintian.log"
+# Lintian on AppStream 1.0 (Debian 13) runs appstreamcli validate-tree on the package, which
+# warns that the metainfo has no homepage: the project has none yet. That warning alone is let
+# through, and only while the validator, told so, finds nothing else in the installed tree
+# (validate_metainfo.sh); everything else that lintian calls an error or a warning fails the run.
+let_through='^W: tolmi: appstream-metadata-validation-failed '
+if grep -qE "$let_through" "$build/lintian.log"; then
+  tree=$build/unpacked/game
+  rm -rf "$tree" && mkdir -p "$tree" && dpkg-deb -x "$game" "$tree"
+  data/tests/validate_metainfo.sh appstreamcli validate-tree "$tree"
+  echo "(lintian's appstream-metadata-validation-failed above is the homepage that AppStream 1.0 wants)"
+fi
+if grep -E '^[EW]: ' "$build/lintian.log" | grep -qvE "$let_through"; then
+  echo "package.sh: lintian found errors or warnings (above)" >&2
+  exit 1
+fi
+echo "package.sh: ${debs[*]##*/} built; lintian reports no errors or warnings"
+
+if $twice; then
+  package_build "$again" "tolmi-$version"
+  differing=()
+  for deb in "${debs[@]}"; do
+    other=$again/${deb##*/}
+    if [[ ! -f $other ]]; then
+      differing+=("${deb##*/} (not made by the second build)")
+    elif ! cmp -s "$deb" "$other"; then
+      differing+=("${deb##*/}")
+      echo "== ${deb##*/} differs: the file lists (attributes, times), then the files' contents"
+      diff <(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -; dpkg-deb --fsys-tarfile "$deb" | tar -tvf -) \
+        <(dpkg-deb --ctrl-tarfile "$other" | tar -tvf -; dpkg-deb --fsys-tarfile "$other" | tar -tvf -) || true
+      rm -rf "$build/unpacked" && mkdir -p "$build/unpacked/first" "$build/unpacked/second"
+      dpkg-deb -R "$deb" "$build/unpacked/first" && dpkg-deb -R "$other" "$build/unpacked/second"
+      diff -rq "$build/unpacked/first" "$build/unpacked/second" || true
+    fi
+  done
+  if [[ ${#differing[@]} -ne 0 ]]; then
+    echo "package.sh: two builds from two folders gave different packages: ${differing[*]}" >&2
+    exit 1
+  fi
+  echo "package.sh: the second build, in $again, gave bit-identical packages: ${debs[*]##*/}"
+fi

@@ -21,6 +21,9 @@ THROWS = 4
 
 
 def main():
+    if sys.argv[1:2] in (["--help"], ["-h"]):
+        print(__doc__.strip())
+        return 0
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "dev", "tolmi"))
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "..", "docs", "screenshot.png")
     with tempfile.TemporaryDirectory(prefix="tolmi-shot-") as workdir:

@@ -6,6 +6,11 @@
 # the script ends; `stress-ng` is used instead when it is installed. After the runs the script
 # checks that the system's and the user's font caches are as they were before.
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 runs="${1:-10}"
 preset="${2:-dev}"

@@ -3,7 +3,13 @@
 # sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer) over the same suite.
 # The whole output goes to build/test.log; the end is one summary of both builds and the output
 # of every test that failed.
+# Usage: scripts/test.sh
 set -euo pipefail
+# --help (or -h) prints the comment above and does nothing else.
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 
@@ -45,7 +51,11 @@ for preset in dev asan; do
   echo "== $preset: configure, build and test (output in $log)"
   rm -f "build/$preset/test-results.xml"
   started=$SECONDS
-  if ! cmake --workflow --preset "$preset" >>"$log" 2>&1 && [[ ! -f build/$preset/test-results.xml ]]; then
+  # The workflow's steps one by one, so that the tests run as many at once as chosen above
+  # (the presets' own level, 8, is for a machine with the cores for it).
+  if ! { cmake --preset "$preset" && cmake --build --preset "$preset" &&
+    ctest --preset "$preset" --parallel "$CTEST_PARALLEL_LEVEL"; } >>"$log" 2>&1 &&
+    [[ ! -f build/$preset/test-results.xml ]]; then
     echo "== $preset: the build failed; the end of $log:"
     tail -n 40 "$log"
   fi

@@ -10,6 +10,9 @@ import xml.etree.ElementTree as ElementTree
 
 
 def main(argv):
+    if argv[:1] in (["--help"], ["-h"]):
+        print(__doc__.strip())
+        return 0
     rows = []
     failures = []
     for argument in argv:

@@ -20,7 +20,7 @@ import sys
 import zlib
 from pathlib import Path
 
-APP_ID = "org.tolmi.Tolmi"
+APP_ID = "org.tolmi.tolmi"
 DESIGN = Path(__file__).resolve().parent / "tolmi.svg"
 PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 # The window's own icon, a Qt resource.
