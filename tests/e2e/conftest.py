@@ -6,6 +6,8 @@ A test file says what session it needs in SESSION (default "x"):
   "x+accessibility"  the same with the accessibility bus, games asking for it;
   "x+screen reader"  the same with the bus saying that a screen reader runs;
   "wayland"          weston on its headless backend with the project's input module.
+Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
+it out (the accessibility kinds and the Wayland ones keep theirs).
 TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
 
 A file whose tools are missing skips every case, and the run then exits 77 (ctest's skip); under
@@ -89,7 +91,7 @@ def missing_tools(kind, wayland_module=""):
     """What this machine lacks for a session of `kind`."""
     missing = []
     if kind.startswith("x"):
-        missing += [tool for tool in X_TOOLS if shutil.which(tool) is None]
+        missing += [tool for tool in X_TOOLS + ["dbus-daemon"] if shutil.which(tool) is None]
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if kind in ("x+accessibility", "x+screen reader", "wayland"):
@@ -159,7 +161,8 @@ def session(request, workdir):
         else:
             desktop = XSession(display_order(config.getoption("display")), workdir,
                                accessibility=kind == "x+accessibility", screen_reader=kind == "x+screen reader",
-                               screen=getattr(request.module, "SCREEN", None))
+                               screen=getattr(request.module, "SCREEN", None),
+                               session_bus=getattr(request.module, "SESSION_BUS", True))
     except CaseFailure as error:
         artefacts = config.getoption("artefacts")
         if artefacts:
