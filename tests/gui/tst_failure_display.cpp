@@ -2,6 +2,7 @@
 // program goes on after it.
 
 #include "failure_catcher.h"
+#include "game_window.h"
 #include "platform/failure_text_view.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void theWholeMessageShowsWithinTheScreen();
     void thePlayersTextStaysBetweenItsApostrophes_data();
     void thePlayersTextStaysBetweenItsApostrophes();
+    void theBoxBelongsToTheMainWindowActiveOrNot();
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -223,6 +225,35 @@ void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
             QVERIFY2(x(i) > x(close), qPrintable(QStringLiteral("character %1 of the message moved").arg(i)));
         QVERIFY(x(shown.indexOf(QStringLiteral("is not"))) < x(shown.indexOf(QStringLiteral("value"))));
     });
+    QVERIFY(looked);
+}
+
+void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
+{
+    // Compositors that place a dialog on its parent put the box over the game only when the box
+    // is the main window's transient: also when another window holds the activation.
+    GameWindow game(QStringLiteral("100"));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        looked = true;
+        QCOMPARE(box->parentWidget(), &game.window());
+        QVERIFY(box->windowHandle() != nullptr);
+        QCOMPARE(box->windowHandle()->transientParent(), game.window().windowHandle());
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    game.application().ShowException(Exception(QStringLiteral("bad throw")));
     QVERIFY(looked);
 }
 
