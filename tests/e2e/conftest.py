@@ -5,7 +5,11 @@ A test file says what session it needs in SESSION (default "x"):
   "x"                Xvfb and openbox (SCREEN, if the file sets it, is the screen's size);
   "x+accessibility"  the same with the accessibility bus, games asking for it;
   "x+screen reader"  the same with the bus saying that a screen reader runs;
-  "wayland"          weston on its headless backend with the project's input module.
+  "wayland"          weston on its headless backend with the project's input module;
+  "x+mutter"         Xvfb with GNOME's mutter as the X window manager (`mutter --x11`);
+  "wayland+mutter"   mutter as a Wayland compositor nested in the session's Xvfb;
+  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend).
+The Wayland kinds have the accessibility bus.
 Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
 it out (the accessibility kinds and the Wayland ones keep theirs).
 TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
@@ -33,7 +37,7 @@ from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
 
 SKIP = 77
 X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
-SESSION_LOGS = ["xvfb.log", "openbox.log", "buses.log", "weston.log", "weston.out"]
+SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
 
 class OutOfTime(Exception):
@@ -94,10 +98,19 @@ def missing_tools(kind, wayland_module=""):
         missing += [tool for tool in X_TOOLS + ["dbus-daemon"] if shutil.which(tool) is None]
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
-    if kind in ("x+accessibility", "x+screen reader", "wayland"):
+    if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
         missing += [tool for tool in ("dbus-daemon", BUS_LAUNCHER, REGISTRY) if shutil.which(tool) is None]
         if not accessibility.available():
             missing.append("the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
+    if kind == "x+mutter" or kind == "wayland+mutter":
+        missing += [tool for tool in ("mutter",) if shutil.which(tool) is None]
+    if kind == "wayland+sway":
+        missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
+    if kind.startswith("wayland+"):
+        missing += [tool for tool in X_TOOLS if shutil.which(tool) is None]
+    if kind.startswith("wayland"):
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+            missing.append("Qt's Wayland plugin (qt6-wayland)")
     if kind == "wayland":
         if shutil.which("weston") is None:
             missing.append("weston")
@@ -158,11 +171,16 @@ def session(request, workdir):
         if kind == "wayland":
             from wlsession import WestonSession
             desktop = WestonSession(module_path, workdir, timeout=20.0 * scale)
+        elif kind.startswith("wayland+"):
+            from nested import NestedSession
+            desktop = NestedSession(kind.split("+")[1], display_order(config.getoption("display")), workdir,
+                                    timeout=20.0 * scale)
         else:
             desktop = XSession(display_order(config.getoption("display")), workdir,
                                accessibility=kind == "x+accessibility", screen_reader=kind == "x+screen reader",
                                screen=getattr(request.module, "SCREEN", None),
-                               session_bus=getattr(request.module, "SESSION_BUS", True))
+                               session_bus=getattr(request.module, "SESSION_BUS", True),
+                               window_manager="mutter" if kind == "x+mutter" else "openbox")
     except CaseFailure as error:
         artefacts = config.getoption("artefacts")
         if artefacts:

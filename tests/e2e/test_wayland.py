@@ -44,10 +44,16 @@ class WaylandGame:
         self.process = start_child([program], env, cwd=session.workdir, stdin=subprocess.DEVNULL,
                                    stdout=self._log, stderr=self._log)
         self.pid = self.process.pid
+        if hasattr(session, "watch_game"):
+            session.watch_game(self.pid)
+        # Where the game draws its own frame, the client area stands inside it.
+        self.client_offset = (FRAME, CLIENT_TOP) if getattr(session, "own_frame", True) else (0, 0)
         self.step("start %s on Wayland" % os.path.basename(program))
 
     def step(self, what):
         self.steps.append(what)
+        if hasattr(self.session, "snapshot"):  # a nested session keeps the screen of each step
+            self.session.snapshot(what)
 
     def stop(self):
         stop_child(self.process)
@@ -61,9 +67,17 @@ class WaylandGame:
 
     def wait_alone(self, caption):
         """Waits until the game shows one window, captioned `caption` and active; returns it."""
+        clicked = []
+
         def alone():
             shown = self.windows()
-            return shown[0] if [w["caption"] for w in shown] == [caption] and shown[0]["active"] else None
+            if [w["caption"] for w in shown] != [caption]:
+                return None
+            if not shown[0]["active"] and getattr(self.session, "click_to_activate", False) and not clicked:
+                clicked.append(True)
+                self.session.click(shown[0]["x"] + 60, shown[0]["y"] + FRAME + BAR_HEIGHT // 2)
+                self.step("click the bar of '%s', which came up inactive" % caption)
+            return shown[0] if shown[0]["active"] else None
         window = self.wait("the only window of the game to be '%s', active" % caption, alone)
         self.step("'%s' is up" % caption)
         return window
@@ -78,7 +92,7 @@ class WaylandGame:
 
     def click(self, window, point, what):
         """Clicks a point of a window's client area."""
-        self.session.click(window["x"] + FRAME + point[0], window["y"] + CLIENT_TOP + point[1])
+        self.session.click(window["x"] + self.client_offset[0] + point[0], window["y"] + self.client_offset[1] + point[1])
         self.step("click " + what)
 
     def field(self, name):
@@ -116,7 +130,9 @@ def launch_to_main_window(ctx):
     return game, game.wait_alone(MAIN_CAPTION)
 
 
-def client_size(window):
+def client_size(window, own_frame=True):
+    if not own_frame:
+        return window["width"], window["height"]
     return window["width"] - 2 * FRAME, window["height"] - CLIENT_TOP - FRAME
 
 

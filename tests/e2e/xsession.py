@@ -243,7 +243,8 @@ def stop_processes(processes):
 
 
 class XSession:
-    def __init__(self, displays, workdir, accessibility=False, screen=None, screen_reader=False, session_bus=True):
+    def __init__(self, displays, workdir, accessibility=False, screen=None, screen_reader=False, session_bus=True,
+                 window_manager="openbox"):
         self.workdir = workdir
         self._screen = screen or SCREEN
         self._fbdir = tempfile.mkdtemp(prefix="fb-", dir=workdir)
@@ -261,7 +262,8 @@ class XSession:
             self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
             if session_bus or accessibility or screen_reader:
                 start_session_bus(self.env, self._processes)
-            self._start_window_manager()
+            if window_manager:
+                self._start_window_manager(window_manager)
             if accessibility or screen_reader:
                 start_buses(self.env, self._processes, self._log("buses.log"), screen_reader=screen_reader)
         except BaseException:
@@ -283,19 +285,24 @@ class XSession:
         self._processes.append(server)
         self.env["DISPLAY"] = self.display
 
-    def _start_window_manager(self):
-        log = self._log("openbox.log")
-        argv = ["openbox", "--sm-disable"]
-        if os.path.exists("/etc/xdg/openbox/rc.xml"):
-            argv += ["--config-file", "/etc/xdg/openbox/rc.xml"]  # the stock setup, whatever $HOME holds
-        self._processes.append(start_child(argv, self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+    def _start_window_manager(self, name):
+        log = self._log(name + ".log")
+        if name == "openbox":
+            argv = ["openbox", "--sm-disable"]
+            if os.path.exists("/etc/xdg/openbox/rc.xml"):
+                argv += ["--config-file", "/etc/xdg/openbox/rc.xml"]  # the stock setup, whatever $HOME holds
+        else:
+            argv = ["mutter", "--x11", "--sm-disable"]  # GNOME's window manager, on the session's bus
+        # Whatever the window manager keeps of its own goes into the session's folder.
+        env = dict(self.env, HOME=self.env["XDG_RUNTIME_DIR"])
+        self._processes.append(start_child(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
 
         def managing():
             result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                     capture_output=True, text=True, timeout=5)
             return "window id" in result.stdout
 
-        wait_until("openbox to manage the screen", managing, timeout=10)
+        wait_until("%s to manage the screen" % name, managing, timeout=10)
         wait_until_windows_are_managed(self.env)
 
     def strays(self):
