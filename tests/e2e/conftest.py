@@ -36,6 +36,7 @@ from game import Game, faketime_library  # noqa: E402
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
 
 SKIP = 77
+X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
 X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
 SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
@@ -94,8 +95,10 @@ def pytest_runtest_makereport(item, call):
 def missing_tools(kind, wayland_module=""):
     """What this machine lacks for a session of `kind`."""
     missing = []
-    if kind.startswith("x"):
-        missing += [tool for tool in X_TOOLS + ["dbus-daemon"] if shutil.which(tool) is None]
+    if kind.startswith("x") or kind.startswith("wayland+"):
+        # A nested desktop needs the X tools but not openbox; mutter's X session neither.
+        tools = [tool for tool in X_TOOLS + ["dbus-daemon"] if tool != "openbox" or kind in X_KINDS_WITH_OPENBOX]
+        missing += [tool for tool in tools if shutil.which(tool) is None]
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
@@ -106,8 +109,6 @@ def missing_tools(kind, wayland_module=""):
         missing += [tool for tool in ("mutter",) if shutil.which(tool) is None]
     if kind == "wayland+sway":
         missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
-    if kind.startswith("wayland+"):
-        missing += [tool for tool in X_TOOLS if shutil.which(tool) is None]
     if kind.startswith("wayland"):
         if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
             missing.append("Qt's Wayland plugin (qt6-wayland)")
