@@ -239,6 +239,8 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     bool looked = false;
+    const QWidget* parent = nullptr;
+    const QWindow* transientParent = nullptr;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -247,14 +249,15 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
             return;
         poll.stop();
         looked = true;
-        QCOMPARE(box->parentWidget(), &game.window());
-        QVERIFY(box->windowHandle() != nullptr);
-        QCOMPARE(box->windowHandle()->transientParent(), game.window().windowHandle());
+        parent = box->parentWidget();
+        transientParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
         box->button(QMessageBox::Ok)->click();
     });
     poll.start();
     game.application().ShowException(Exception(QStringLiteral("bad throw")));
     QVERIFY(looked);
+    QCOMPARE(parent, &game.window());
+    QCOMPARE(transientParent, game.window().windowHandle());
 }
 
 QTEST_MAIN(FailureDisplayTest)
