@@ -94,11 +94,12 @@ private:
 
 } // namespace
 
-void ShowFailureBox(const QString& caption, const QString& text)
+void ShowFailureBox(const QString& caption, const QString& text, QWidget* owner)
 {
     const QPointer<QWidget> wasActive = QApplication::activeWindow();
+    QWidget* parent = owner != nullptr ? owner : wasActive.data();
     {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, wasActive);
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
         box.setObjectName(QStringLiteral("FailureBox"));
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
@@ -106,7 +107,7 @@ void ShowFailureBox(const QString& caption, const QString& text)
         box.setLayoutDirection(Qt::LeftToRight);
         UseOwnFrame(box);
         KeepEmptyCaptionEmpty(box);
-        const QScreen* screen = wasActive ? wasActive->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {
             drawMessageInPlace(box, screen->availableGeometry());
             new KeepWithinScreen(box, screen->availableGeometry());

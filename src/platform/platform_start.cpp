@@ -38,6 +38,10 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 std::unique_ptr<QApplication> StartWindowSystem(int& argc, char** argv)
 {
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
+    // On Wayland Qt's own title bar is never wanted: the game's windows wear the compositor's
+    // frame where it offers one and their own elsewhere (title_bar.h).
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     auto application = std::make_unique<QApplication>(argc, argv);
     // Some window systems start without a screen (a frame buffer that cannot be opened); the
     // first window would then abort.

@@ -132,5 +132,8 @@ void TApplication::ShowException(const std::exception& failure)
     QString text = ours != nullptr ? ours->Message() : QString::fromUtf8(failure.what());
     if (!text.isEmpty() && tolmi::wantsFullStop(text.back().unicode()))
         text += u'.';
-    ShowFailureBox(title_, text);
+    // The box belongs to the main window once that is shown, active or not (on Wayland the game
+    // may hold no activation when a handler fails); before, to whatever window is active.
+    QWidget* owner = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_.get() : nullptr;
+    ShowFailureBox(title_, text, owner);
 }

@@ -41,7 +41,7 @@ TForm::TForm(const FormDescription& description) : description_(description)
     setObjectName(Utf8Text(description.name));
     setWindowTitle(Utf8Text(description.caption));
     // Where the window draws its own frame, the client area stands inside it.
-    UseOwnFrame(*this);
+    UseOwnFrame(*this, FrameBoxes::Classic);
 
     // The window font at this screen's resolution; its measured text height sets the scale.
     setFont(FontAtScreenResolution(*description.font, description.pixelsPerInch));

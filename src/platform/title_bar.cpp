@@ -1,6 +1,7 @@
 #include "title_bar.h"
 
 #include "colors.h"
+#include "compositor_frames.h"
 #include "edges.h"
 
 #include <QAbstractButton>
@@ -9,12 +10,17 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -27,10 +33,15 @@ constexpr int kFrame = kEdgeWidth + 1;
 constexpr int kBarGap = 1;
 constexpr int kLowestBarHeight = 18;
 constexpr int kCaptionIndent = 3;
-// The close button, kept this far from the bar's right end; the caption keeps clear of it.
-constexpr int kCloseWidth = 16, kCloseHeight = 14;
+// The caption's boxes, kept this far from the bar's right end: the close box alone, or minimise
+// and maximise side by side before it with a gap; the caption keeps clear of the first.
+constexpr int kBoxWidth = 16, kBoxHeight = 14;
 constexpr int kCloseMargin = 2;
+constexpr int kGapBeforeClose = 2;
 constexpr int kCaptionToClose = 4;
+// The window's icon at the bar's left, the caption after it.
+constexpr int kIconSize = 16;
+constexpr int kIconToCaption = 3;
 
 QFont captionFont()
 {
@@ -41,19 +52,71 @@ QFont captionFont()
 
 int barHeight() { return std::max(kLowestBarHeight, QFontMetrics(captionFont()).height() + 4); }
 
-// The cross of the classic close button, 8 x 7: in each row the left columns of its two strokes,
-// each stroke two pixels wide.
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The close road: as the compositor's close request, which a dialog takes as its Cancel.
+void closeByRequest(QWidget& window)
+{
+    if (QWindow* handle = window.windowHandle())
+        handle->close();
+    else
+        window.close();
+}
+
+enum class Glyph { Close, Minimise, Maximise };
+
+// The classic glyphs, each a list of rectangles from the glyph's top left.
+// The cross, 8 x 7: in each row the left columns of its two strokes, each stroke two pixels wide.
 constexpr int kCrossWidth = 8;
 constexpr int kCrossRows[][2] = {{0, 6}, {1, 5}, {2, 4}, {3, 3}, {2, 4}, {1, 5}, {0, 6}};
+// The bar of the minimise box, 6 x 2 at the glyph's bottom; the window of the maximise box,
+// 9 x 9 with a top line 2 high.
+constexpr QRect kMinimiseBar(0, 7, 6, 2);
+constexpr int kMaximiseSide = 9;
 
-class CloseButton : public QAbstractButton {
+void drawGlyph(QPainter& painter, Glyph glyph, const QRect& face, int shift, const QColor& ink)
+{
+    const auto at = [&](int width, int height) {
+        return QPoint(face.left() + (face.width() - width) / 2 + shift,
+                      face.top() + (face.height() - height) / 2 + shift);
+    };
+    switch (glyph) {
+    case Glyph::Close: {
+        const QPoint origin = at(kCrossWidth, static_cast<int>(std::size(kCrossRows)));
+        for (int row = 0; row < static_cast<int>(std::size(kCrossRows)); ++row) {
+            for (const int column : kCrossRows[row])
+                painter.fillRect(QRect(origin.x() + column, origin.y() + row, 2, 1), ink);
+        }
+        break;
+    }
+    case Glyph::Minimise: {
+        const QPoint origin = at(kMaximiseSide, kMaximiseSide);
+        painter.fillRect(kMinimiseBar.translated(origin), ink);
+        break;
+    }
+    case Glyph::Maximise: {
+        const QPoint origin = at(kMaximiseSide, kMaximiseSide);
+        const QRect outline(origin, QSize(kMaximiseSide, kMaximiseSide));
+        painter.fillRect(QRect(outline.topLeft(), QSize(kMaximiseSide, 2)), ink);
+        painter.fillRect(QRect(outline.left(), outline.top(), 1, kMaximiseSide), ink);
+        painter.fillRect(QRect(outline.right(), outline.top(), 1, kMaximiseSide), ink);
+        painter.fillRect(QRect(outline.left(), outline.bottom(), kMaximiseSide, 1), ink);
+        break;
+    }
+    }
+}
+
+// A box of the caption: the close, minimise or maximise box. Disabled, its glyph is greyed with
+// a light shadow, as the classic frame shows a box that does nothing.
+class CaptionBox : public QAbstractButton {
 public:
-    explicit CloseButton(QWidget* bar) : QAbstractButton(bar)
+    CaptionBox(QWidget* bar, Glyph glyph, const char* name, const QString& accessibleName)
+        : QAbstractButton(bar), glyph_(glyph)
     {
-        setObjectName(QStringLiteral("TitleBarClose"));
-        setAccessibleName(QStringLiteral("Закрыть"));
+        setObjectName(QLatin1String(name));
+        setAccessibleName(accessibleName);
         setFocusPolicy(Qt::NoFocus);
-        resize(kCloseWidth, kCloseHeight);
+        resize(kBoxWidth, kBoxHeight);
     }
 
 protected:
@@ -63,30 +126,69 @@ protected:
         const QPalette& colours = palette();
         painter.fillRect(rect(), colours.color(QPalette::Button));
         DrawButtonEdge(painter, rect(), colours, isDown());
-        // Pressed, the cross moves a pixel down and right as a pressed button's face does.
+        // Pressed, the glyph moves a pixel down and right as a pressed button's face does.
         const int shift = isDown() ? 1 : 0;
-        const int left = (width() - kCrossWidth) / 2 + shift;
-        const int top = (height() - static_cast<int>(std::size(kCrossRows))) / 2 + shift;
-        for (int row = 0; row < static_cast<int>(std::size(kCrossRows)); ++row) {
-            for (const int column : kCrossRows[row])
-                painter.fillRect(QRect(left + column, top + row, 2, 1), colours.color(QPalette::ButtonText));
+        if (isEnabled()) {
+            drawGlyph(painter, glyph_, rect(), shift, colours.color(QPalette::Active, QPalette::ButtonText));
+        } else {
+            drawGlyph(painter, glyph_, rect(), 1, colours.color(QPalette::Light));
+            drawGlyph(painter, glyph_, rect(), 0, colours.color(QPalette::Dark));
         }
     }
+
+private:
+    Glyph glyph_;
+};
+
+// The window's icon on the bar; a press on it opens the system menu.
+class IconBox : public QWidget {
+public:
+    IconBox(QWidget* bar, QWidget& window, std::function<void(QPoint)> openMenu)
+        : QWidget(bar), window_(window), openMenu_(std::move(openMenu))
+    {
+        setObjectName(QStringLiteral("TitleBarIcon"));
+        resize(kIconSize, kIconSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        window_.windowIcon().paint(&painter, rect());
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+            openMenu_(mapTo(parentWidget(), QPoint(0, height())));
+    }
+
+private:
+    QWidget& window_;
+    std::function<void(QPoint)> openMenu_;
 };
 
 class TitleBar : public QWidget {
 public:
-    explicit TitleBar(QWidget& window) : QWidget(&window), window_(window), close_(new CloseButton(this))
+    TitleBar(QWidget& window, FrameBoxes boxes)
+        : QWidget(&window),
+          window_(window),
+          close_(new CaptionBox(this, Glyph::Close, "TitleBarClose", QStringLiteral("Закрыть")))
     {
         setObjectName(QStringLiteral("TitleBar"));
         setFont(captionFont());
-        // The closing takes the road of the compositor's close request.
-        connect(close_, &QAbstractButton::clicked, this, [this] {
-            if (QWindow* handle = window_.windowHandle())
-                handle->close();
-            else
-                window_.close();
-        });
+        connect(close_, &QAbstractButton::clicked, this, [this] { closeByRequest(window_); });
+        if (boxes == FrameBoxes::Classic) {
+            icon_ = new IconBox(this, window, [this](QPoint where) { openMenu(where); });
+            minimise_ = new CaptionBox(this, Glyph::Minimise, "TitleBarMinimise", QStringLiteral("Свернуть"));
+            // The window keeps its size: the maximise box is shown, greyed, and does nothing.
+            maximise_ = new CaptionBox(this, Glyph::Maximise, "TitleBarMaximise", QStringLiteral("Развернуть"));
+            maximise_->setEnabled(false);
+            connect(minimise_, &QAbstractButton::clicked, this, [this] { minimise(); });
+            auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), &window);
+            connect(menuKey, &QShortcut::activated, this, [this] { openMenu(QPoint(icon_->x(), height())); });
+        }
         window.installEventFilter(this);
         layOut();
     }
@@ -104,9 +206,12 @@ protected:
                 layOut();
                 break;
             case QEvent::WindowTitleChange:
+            case QEvent::WindowIconChange:
             case QEvent::WindowActivate:
             case QEvent::WindowDeactivate:
                 update();
+                if (icon_ != nullptr)
+                    icon_->update();
                 break;
             default:
                 break;
@@ -123,28 +228,72 @@ protected:
         // The classic caption: white on navy while active, the face's grey on dark grey while not.
         painter.fillRect(rect(), active ? clNavy.resolve(colours) : colours.color(QPalette::Dark));
         painter.setPen(active ? clWhite.resolve(colours) : colours.color(QPalette::Button));
-        const QRect captionArea(kCaptionIndent, 0, close_->x() - kCaptionToClose - kCaptionIndent, height());
+        const int left = icon_ != nullptr ? icon_->geometry().right() + 1 + kIconToCaption : kCaptionIndent;
+        const QRect captionArea(left, 0, firstBox()->x() - kCaptionToClose - left, height());
         painter.setClipRect(captionArea);
         painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, window_.windowTitle());
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
+        event->accept();
+        if (event->button() == Qt::RightButton && icon_ != nullptr) {
+            openMenu(event->position().toPoint());
+            return;
+        }
         if (event->button() != Qt::LeftButton)
             return;
         if (QWindow* handle = window_.windowHandle())
             handle->startSystemMove();
-        event->accept();
     }
 
     // A double click maximises nothing: the window keeps its size.
     void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
 
 private:
+    QAbstractButton* firstBox() const { return minimise_ != nullptr ? minimise_ : close_; }
+
     void layOut()
     {
         setGeometry(kFrame, kFrame, std::max(0, window_.width() - 2 * kFrame), barHeight());
-        close_->move(width() - kCloseMargin - kCloseWidth, (height() - kCloseHeight) / 2);
+        const int top = (height() - kBoxHeight) / 2;
+        close_->move(width() - kCloseMargin - kBoxWidth, top);
+        if (maximise_ != nullptr) {
+            maximise_->move(close_->x() - kGapBeforeClose - kBoxWidth, top);
+            minimise_->move(maximise_->x() - kBoxWidth, top);
+        }
+        if (icon_ != nullptr)
+            icon_->move(kCaptionIndent, (height() - kIconSize) / 2);
+    }
+
+    void minimise() { window_.showMinimized(); }
+
+    // The system menu, its top left at `where` on the bar: what the fixed-size window can do
+    // enabled, the rest greyed as the classic menu shows them; Close in bold, the default.
+    void openMenu(QPoint where)
+    {
+        if (menu_ == nullptr) {
+            menu_ = new QMenu(&window_);
+            menu_->setObjectName(QStringLiteral("SystemMenu"));
+            menu_->addAction(QStringLiteral("Восстановить"))->setEnabled(false);
+            menu_->addAction(QStringLiteral("Размер"))->setEnabled(false);
+            QAction* minimiseItem = menu_->addAction(QStringLiteral("Свернуть"));
+            minimiseItem->setObjectName(QStringLiteral("SystemMenuMinimise"));
+            connect(minimiseItem, &QAction::triggered, this, [this] { minimise(); });
+            menu_->addAction(QStringLiteral("Развернуть"))->setEnabled(false);
+            menu_->addSeparator();
+            QAction* close = menu_->addAction(QStringLiteral("Закрыть\tAlt+F4"));
+            close->setObjectName(QStringLiteral("SystemMenuClose"));
+            QFont bold = menu_->font();
+            bold.setBold(true);
+            close->setFont(bold);
+            menu_->setDefaultAction(close);
+            // Queued: the menu is gone before the window closes.
+            connect(close, &QAction::triggered, this, [this] {
+                QMetaObject::invokeMethod(this, [this] { closeByRequest(window_); }, Qt::QueuedConnection);
+            });
+        }
+        menu_->popup(mapToGlobal(where));
     }
 
     void paintFrame()
@@ -160,27 +309,37 @@ private:
     }
 
     QWidget& window_;
-    CloseButton* close_;
+    QAbstractButton* close_;
+    IconBox* icon_ = nullptr;
+    QAbstractButton* minimise_ = nullptr;
+    QAbstractButton* maximise_ = nullptr;
+    QMenu* menu_ = nullptr;
 };
 
 } // namespace
 
-bool DrawsOwnFrame() { return forced || QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool DrawsOwnFrame() { return forced || (onWayland() && !CompositorOffersFrames()); }
 
 void ForceOwnFrame(bool on) { forced = on; }
 
-void UseOwnFrame(QWidget& window)
+void UseOwnFrame(QWidget& window, FrameBoxes boxes)
 {
+    // On Wayland nothing else closes a window by Alt+F4 where the compositor passes the key on;
+    // under X the window manager does.
+    if (forced || onWayland()) {
+        auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), &window);
+        QObject::connect(closeKey, &QShortcut::activated, &window, [&window] { closeByRequest(window); });
+    }
     if (!DrawsOwnFrame())
         return;
     // Qt drops the frameless hint beside hints for a title bar's buttons.
     window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
     window.setContentsMargins(kFrame, kFrame + barHeight() + kBarGap, kFrame, kFrame);
-    new TitleBar(window);
+    new TitleBar(window, boxes);
 }
 
 int OwnFrameWidthFor(const QString& caption)
 {
     return 2 * kFrame + kCaptionIndent + QFontMetrics(captionFont()).horizontalAdvance(caption) + kCaptionToClose +
-           kCloseWidth + kCloseMargin;
+           kBoxWidth + kCloseMargin;
 }

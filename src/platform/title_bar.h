@@ -5,10 +5,16 @@
 class QWidget;
 
 // On Wayland a compositor may draw no frame, and Qt's own title bar then offers to minimise and
-// to maximise a fixed-size window (maximising it breaks the protocol). There the game's windows
-// are frameless and draw their own frame and title bar in the classic look: the whole caption,
-// one close button, dark while the window is active. Pressing on the bar moves the window;
-// nothing on it maximises. Under X the window manager's frame stays.
+// to maximise a fixed-size window (maximising it breaks the protocol). Where the compositor offers
+// to draw frames (server-side decorations) the game's windows take its frame; where it does not,
+// they are frameless and draw their own frame and title bar in the classic look: the whole
+// caption, dark while the window is active, and the close box; the main window also has its
+// icon with the system menu, a minimise box and a greyed maximise box. Pressing on the bar moves
+// the window; nothing on it maximises. Under X the window manager's frame stays.
+
+// The boxes of a window's own title bar: the close box alone (the prompt, the failure box), or
+// the classic frame's icon, minimise, maximise and close boxes (the main window).
+enum class FrameBoxes { CloseOnly, Classic };
 
 // Whether the game draws its windows' frame itself.
 bool DrawsOwnFrame();
@@ -18,11 +24,12 @@ bool DrawsOwnFrame();
 void ForceOwnFrame(bool on);
 
 // Where DrawsOwnFrame(), makes `window` (a top-level widget, not yet shown) frameless and gives it
-// the frame and title bar. Its contents margins become the frame's, so that a layout stands
-// inside it; a window that places its children itself places them inside contentsRect(). The
-// bar's close button closes the window as the compositor's close request does. Elsewhere it
-// leaves the window alone.
-void UseOwnFrame(QWidget& window);
+// the frame and title bar with `boxes`. Its contents margins become the frame's, so that a layout
+// stands inside it; a window that places its children itself places them inside contentsRect().
+// The close box, the system menu's Close and, anywhere on Wayland, Alt+F4 close the window as the
+// compositor's close request does (a dialog takes it as its Cancel); Alt+Space, a click on the
+// icon and a right click on the bar open the system menu. Under X it leaves the window alone.
+void UseOwnFrame(QWidget& window, FrameBoxes boxes = FrameBoxes::CloseOnly);
 
-// The narrowest window whose own title bar shows `caption` whole.
+// The narrowest window whose own title bar with the close box alone shows `caption` whole.
 int OwnFrameWidthFor(const QString& caption);

@@ -5,7 +5,13 @@ A test file says what session it needs in SESSION (default "x"):
   "x"                Xvfb and openbox (SCREEN, if the file sets it, is the screen's size);
   "x+accessibility"  the same with the accessibility bus, games asking for it;
   "x+screen reader"  the same with the bus saying that a screen reader runs;
-  "wayland"          weston on its headless backend with the project's input module.
+  "wayland"          weston on its headless backend with the project's input module;
+  "x+mutter"         Xvfb with GNOME's mutter as the X window manager (`mutter --x11`);
+  "wayland+mutter"   mutter as a Wayland compositor nested in the session's Xvfb;
+  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend).
+The Wayland kinds have the accessibility bus.
+Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
+it out (the accessibility kinds and the Wayland ones keep theirs).
 TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
 
 A file whose tools are missing skips every case, and the run then exits 77 (ctest's skip); under
@@ -30,8 +36,9 @@ from game import Game, faketime_library  # noqa: E402
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
 
 SKIP = 77
+X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
 X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
-SESSION_LOGS = ["xvfb.log", "openbox.log", "buses.log", "weston.log", "weston.out"]
+SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
 
 class OutOfTime(Exception):
@@ -88,14 +95,23 @@ def pytest_runtest_makereport(item, call):
 def missing_tools(kind, wayland_module=""):
     """What this machine lacks for a session of `kind`."""
     missing = []
-    if kind.startswith("x"):
-        missing += [tool for tool in X_TOOLS if shutil.which(tool) is None]
+    if kind.startswith("x") or kind.startswith("wayland+"):
+        # A nested desktop needs the X tools but not openbox; mutter's X session neither.
+        tools = [tool for tool in X_TOOLS + ["dbus-daemon"] if tool != "openbox" or kind in X_KINDS_WITH_OPENBOX]
+        missing += [tool for tool in tools if shutil.which(tool) is None]
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
-    if kind in ("x+accessibility", "x+screen reader", "wayland"):
+    if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
         missing += [tool for tool in ("dbus-daemon", BUS_LAUNCHER, REGISTRY) if shutil.which(tool) is None]
         if not accessibility.available():
             missing.append("the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
+    if kind == "x+mutter" or kind == "wayland+mutter":
+        missing += [tool for tool in ("mutter",) if shutil.which(tool) is None]
+    if kind == "wayland+sway":
+        missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
+    if kind.startswith("wayland"):
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+            missing.append("Qt's Wayland plugin (qt6-wayland)")
     if kind == "wayland":
         if shutil.which("weston") is None:
             missing.append("weston")
@@ -156,10 +172,16 @@ def session(request, workdir):
         if kind == "wayland":
             from wlsession import WestonSession
             desktop = WestonSession(module_path, workdir, timeout=20.0 * scale)
+        elif kind.startswith("wayland+"):
+            from nested import NestedSession
+            desktop = NestedSession(kind.split("+")[1], display_order(config.getoption("display")), workdir,
+                                    timeout=20.0 * scale)
         else:
             desktop = XSession(display_order(config.getoption("display")), workdir,
                                accessibility=kind == "x+accessibility", screen_reader=kind == "x+screen reader",
-                               screen=getattr(request.module, "SCREEN", None))
+                               screen=getattr(request.module, "SCREEN", None),
+                               session_bus=getattr(request.module, "SESSION_BUS", True),
+                               window_manager="mutter" if kind == "x+mutter" else "openbox")
     except CaseFailure as error:
         artefacts = config.getoption("artefacts")
         if artefacts:

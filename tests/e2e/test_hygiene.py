@@ -27,3 +27,25 @@ def test_frozen_clock_keeps_system_font_cache(ctx):
         written = [line.split(' file "', 1)[1].rstrip('"\n') for line in log if line.startswith("FcDirCacheWriteDir")]
     outside = [path for path in written if not os.path.realpath(path).startswith(os.path.realpath(private) + os.sep)]
     check(not outside, "the game wrote font caches outside the test run's folder: %s" % outside[:3])
+
+
+def test_no_process_outlives_the_game(ctx):
+    """The session has its own bus, so the game starts none (no `dbus-launch --autolaunch`, whose
+    child inherited the game's preloads and deadlocked): once the game has ended, nothing it
+    started is left. What a child leaves comes back to the driver (the session is a subreaper)."""
+    check(ctx.session.env.get("DBUS_SESSION_BUS_ADDRESS"), "the X session has no session bus")
+    game = ctx.launch(frozen_clock=_CACHE_DAY)
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("Escape")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    finish(game)
+    left = [_command_line(pid) for pid in ctx.session.strays()]
+    check(not left, "processes outlive the game: %s" % left)
+
+
+def _command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as line:
+            return line.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "(pid %d, gone)" % pid

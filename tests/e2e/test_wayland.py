@@ -27,7 +27,11 @@ NAVY, TEAL = (0, 0, 128), (0, 128, 128)
 # Where Qt 6.4 drew its maximise button, 30 px high and in the middle of three buttons that
 # began 77 px from the right edge: a click there on the fixed-size window, then a throw, ended
 # the game with a protocol error.
-QT_MAXIMISE_FROM_RIGHT, QT_BUTTON_MIDDLE = 50, 15
+QT_BUTTON_MIDDLE = 15
+# The own bar's boxes, 16 px wide, 2 px from the bar's right end: the close box, and on the main
+# window before it (2 px apart) the maximise and minimise boxes side by side.
+BOX_WIDTH, BOX_MARGIN, BOX_GAP = 16, 2, 2
+RIGHT_BUTTON = 273
 
 
 class WaylandGame:
@@ -40,10 +44,16 @@ class WaylandGame:
         self.process = start_child([program], env, cwd=session.workdir, stdin=subprocess.DEVNULL,
                                    stdout=self._log, stderr=self._log)
         self.pid = self.process.pid
+        if hasattr(session, "watch_game"):
+            session.watch_game(self.pid)
+        # Where the game draws its own frame, the client area stands inside it.
+        self.client_offset = (FRAME, CLIENT_TOP) if getattr(session, "own_frame", True) else (0, 0)
         self.step("start %s on Wayland" % os.path.basename(program))
 
     def step(self, what):
         self.steps.append(what)
+        if hasattr(self.session, "snapshot"):  # a nested session keeps the screen of each step
+            self.session.snapshot(what)
 
     def stop(self):
         stop_child(self.process)
@@ -57,9 +67,17 @@ class WaylandGame:
 
     def wait_alone(self, caption):
         """Waits until the game shows one window, captioned `caption` and active; returns it."""
+        clicked = []
+
         def alone():
             shown = self.windows()
-            return shown[0] if [w["caption"] for w in shown] == [caption] and shown[0]["active"] else None
+            if [w["caption"] for w in shown] != [caption]:
+                return None
+            if not shown[0]["active"] and getattr(self.session, "click_to_activate", False) and not clicked:
+                clicked.append(True)
+                self.session.click(shown[0]["x"] + 60, shown[0]["y"] + FRAME + BAR_HEIGHT // 2)
+                self.step("click the bar of '%s', which came up inactive" % caption)
+            return shown[0] if shown[0]["active"] else None
         window = self.wait("the only window of the game to be '%s', active" % caption, alone)
         self.step("'%s' is up" % caption)
         return window
@@ -74,7 +92,7 @@ class WaylandGame:
 
     def click(self, window, point, what):
         """Clicks a point of a window's client area."""
-        self.session.click(window["x"] + FRAME + point[0], window["y"] + CLIENT_TOP + point[1])
+        self.session.click(window["x"] + self.client_offset[0] + point[0], window["y"] + self.client_offset[1] + point[1])
         self.step("click " + what)
 
     def field(self, name):
@@ -112,7 +130,9 @@ def launch_to_main_window(ctx):
     return game, game.wait_alone(MAIN_CAPTION)
 
 
-def client_size(window):
+def client_size(window, own_frame=True):
+    if not own_frame:
+        return window["width"], window["height"]
     return window["width"] - 2 * FRAME, window["height"] - CLIENT_TOP - FRAME
 
 
@@ -178,17 +198,19 @@ def read_title_bar(ctx, window, seen):
     if not buttons:
         seen[:] = ["no button in the bar"]
         return None
-    # The caption keeps 4 px clear of the close button, whose 2-px edge stands before its face.
-    cut = buttons[-1][0] - 2 - 4
-    caption = [c for c in range(left, buttons[-1][0] - 2) if any(_pixel(rows, c, r) != NAVY for r in bar_rows)]
+    # The caption keeps 4 px clear of the first box, whose 2-px edge stands before its face; on
+    # the main window the icon stands before it.
+    cut = buttons[0][0] - 2 - 4
+    caption = [c for c in range(left, buttons[0][0] - 2) if any(_pixel(rows, c, r) != NAVY for r in bar_rows)]
     if not caption:
         seen[:] = ["no caption in the bar"]
         return None
     return {"caption": (min(caption), max(caption)), "buttons": buttons, "cut": cut, "right": right, "rows": rows}
 
 
-def check_title_bar(game, ctx, window, what):
-    """The bar shows the whole caption and one button, the close button at its right end."""
+def check_title_bar(game, ctx, window, what, boxes=1):
+    """The bar shows the whole caption and `boxes` boxes, the close box at its right end: the
+    close box alone on a dialog, minimise, maximise and close on the main window."""
     ctx.session.command("move %d %d" % (SCREEN[0] - 1, SCREEN[1] - 1))  # the pointer out of the picture
     seen = []
     try:
@@ -198,9 +220,9 @@ def check_title_bar(game, ctx, window, what):
     first, last = bar["caption"]
     game.step("%s: the caption spans columns %d to %d, cut at %d; buttons at %s"
               % (what, first, last, bar["cut"], bar["buttons"]))
-    check(len(bar["buttons"]) == 1, "%s's title bar has %d buttons (face-coloured runs at %s), expected the close "
-          "button alone" % (what, len(bar["buttons"]), bar["buttons"]))
-    start, end = bar["buttons"][0]
+    check(len(bar["buttons"]) == boxes, "%s's title bar has %d buttons (face-coloured runs at %s), expected %d"
+          % (what, len(bar["buttons"]), bar["buttons"], boxes))
+    start, end = bar["buttons"][-1]
     check(bar["right"] - 6 <= end <= bar["right"] and 8 <= end - start <= 14,
           "%s's close button's face spans %d to %d, expected about 12 px ending at %d"
           % (what, start, end, bar["right"] - 4))
@@ -232,18 +254,19 @@ def test_title_bars(ctx):
     game.key("Escape")
     main = game.wait_alone(MAIN_CAPTION)
     check(client_size(main) == (305, 345), "the client area is %dx%d, expected 305x345" % client_size(main))
-    check_client_area(check_title_bar(game, ctx, main, "the window"), main)
+    check_client_area(check_title_bar(game, ctx, main, "the window", boxes=3), main)
     game.click(main, EXIT_BUTTON, "the exit button")
     game.expect_clean_exit()
 
 
 def test_title_bar_maximises_nothing(ctx):
-    """Where Qt's maximise button was, and a double click on the bar: the window keeps its size,
-    and the throw after them plays (it once ended the game with a protocol error)."""
+    """The greyed maximise box, and a double click on the bar: the window keeps its size, and
+    the throw after them plays (Qt's maximise once ended the game with a protocol error)."""
     game, main = launch_to_main_window(ctx)
-    bar_x, bar_y = main["x"] + main["width"] - QT_MAXIMISE_FROM_RIGHT, main["y"] + QT_BUTTON_MIDDLE
+    bar_x, bar_y = _box_of(main, 1)
     ctx.session.click(bar_x, bar_y)
-    game.step("click where Qt's maximise button was")
+    game.step("click the maximise box")
+    bar_y = main["y"] + QT_BUTTON_MIDDLE
     ctx.session.click(bar_x - 100, bar_y)
     ctx.session.click(bar_x - 100, bar_y)
     game.step("double click on the title bar")
@@ -279,8 +302,43 @@ def test_title_bar_moves_the_window(ctx):
     game.expect_clean_exit()
 
 
+def _box_of(window, index):
+    """The middle of the own bar's box `index` from the right: 0 close, 1 maximise, 2 minimise."""
+    right = window["x"] + window["width"] - FRAME - BOX_MARGIN
+    if index > 0:
+        right -= BOX_WIDTH + BOX_GAP + (index - 1) * BOX_WIDTH
+    return right - BOX_WIDTH // 2, window["y"] + FRAME + BAR_HEIGHT // 2
+
+
 def _close_button_of(window):
-    return window["x"] + window["width"] - FRAME - 2 - 8, window["y"] + FRAME + BAR_HEIGHT // 2
+    return _box_of(window, 0)
+
+
+def test_alt_f4_and_the_system_menu(ctx):
+    """Alt+F4 ends the game from the main window, and cancels the prompt as its close box does;
+    the system menu's Close, opened by a right click on the bar, ends it too; all with status 0."""
+    game = launch(ctx)
+    game.wait_alone(PROMPT_CAPTION)
+    game.type("250")
+    game.key("alt+F4")
+    main = game.wait_alone(MAIN_CAPTION)
+    check(game.state() == (777, 20), "after Alt+F4 on the prompt the window shows %s, expected Cancel's (777, 20)"
+          % (game.state(),))
+    game.key("alt+F4")
+    game.expect_clean_exit()
+
+    game, main = launch_to_main_window(ctx)
+    x, y = main["x"] + 100, main["y"] + FRAME + BAR_HEIGHT // 2
+    ctx.session.command("move %d %d" % (x, y))
+    ctx.session.command("button %d 1" % RIGHT_BUTTON)
+    ctx.session.command("button %d 0" % RIGHT_BUTTON)
+    game.step("right click on the title bar")
+    # The menu is a popup window of the game's, with no caption.
+    game.wait("the system menu", lambda: [w for w in game.windows() if w["caption"] == ""])
+    game.step("the system menu is up")
+    # The menu opens at the pointer, Close its last item; the keyboard takes it from there.
+    game.key("Up", "Return")
+    game.expect_clean_exit()
 
 
 def test_close_button(ctx):

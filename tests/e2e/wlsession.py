@@ -21,7 +21,7 @@ SCREEN = (1024, 768)
 # linux/input-event-codes.h
 KEYS = {
     "Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "ctrl": 29, "shift": 42, "alt": 56, "space": 57,
-    "F4": 62, "KP_Enter": 96, "a": 30, "b": 48, "c": 46,
+    "F4": 62, "KP_Enter": 96, "Up": 103, "Down": 108, "a": 30, "b": 48, "c": 46,
     "1": 2, "2": 3, "3": 4, "4": 5, "5": 6, "6": 7, "7": 8, "8": 9, "9": 10, "0": 11,
 }
 LEFT_BUTTON = 272

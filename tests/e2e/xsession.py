@@ -1,5 +1,5 @@
-"""A private X session for one test file: Xvfb on a free display, openbox as the window manager,
-optionally a D-Bus session with the accessibility bus, and cheap screenshots.
+"""A private X session for one test file: Xvfb on a free display, a D-Bus session bus, openbox as
+the window manager, optionally the accessibility bus, and cheap screenshots.
 
 Every process started here is ended by its pid when the session closes, and is also told to end
 (PR_SET_PDEATHSIG) if the driver itself is killed, so a timed-out test leaves nothing behind. The
@@ -146,20 +146,34 @@ def _bus(address):
         None, None)
 
 
-def start_buses(env, processes, log, screen_reader=False, timeout=10.0):
-    """A D-Bus session bus and the accessibility bus with its registry, all up before the game
-    starts (Qt looks for them once, when it starts). With `screen_reader` the bus says that a
-    screen reader runs, which is what turns Qt's accessibility on without being asked. Sets the
-    session bus's address in env; the processes go to `processes`."""
-    bus = start_child(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], env,
+def start_session_bus(env, processes, timeout=10.0):
+    """A D-Bus session bus of the session's own, as every desktop has one. Without it Qt's
+    accessibility start-up runs `dbus-launch --autolaunch`, whose child inherits the game's
+    preloads (sanitizer, frozen clock), can deadlock and outlives the session. Sets its address in
+    env; the process goes to `processes`; what the bus starts on request comes back to this
+    process (the subreaper) and is ended with the session."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
+    argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"]
+    if env.get("XDG_RUNTIME_DIR"):
+        argv.append("--address=unix:dir=" + env["XDG_RUNTIME_DIR"])  # the socket in the session's folder
+    bus = start_child(argv, env,
                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     processes.append(bus)
     readable, _, _ = select.select([bus.stdout], [], [], timeout)
     address = bus.stdout.readline().decode().strip() if readable else ""
+    bus.stdout.close()
     if not address:
         raise CaseFailure("the D-Bus session bus did not start")
     env["DBUS_SESSION_BUS_ADDRESS"] = address
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
+    return address
+
+
+def start_buses(env, processes, log, screen_reader=False, timeout=10.0):
+    """The accessibility bus with its registry on the session bus (started first where env has
+    none), all up before the game starts (Qt looks for them once, when it starts). With
+    `screen_reader` the bus says that a screen reader runs, which is what turns Qt's
+    accessibility on without being asked. The processes go to `processes`."""
+    address = env.get("DBUS_SESSION_BUS_ADDRESS") or start_session_bus(env, processes, timeout)
     launcher = [BUS_LAUNCHER, "--launch-immediately"]
     if screen_reader:
         launcher += ["--a11y=1", "--screen-reader=1"]
@@ -198,6 +212,13 @@ def _orphans():
     return found
 
 
+def strays(processes):
+    """Processes that came back to this process (the subreaper) and are none of `processes`:
+    what something started and left behind."""
+    own = {process.pid for process in processes}
+    return [pid for pid in _orphans() if pid not in own]
+
+
 def stop_processes(processes):
     """Ends the processes by their pids, last started first, then the orphans the buses left to
     this process."""
@@ -222,7 +243,8 @@ def stop_processes(processes):
 
 
 class XSession:
-    def __init__(self, displays, workdir, accessibility=False, screen=None, screen_reader=False):
+    def __init__(self, displays, workdir, accessibility=False, screen=None, screen_reader=False, session_bus=True,
+                 window_manager="openbox"):
         self.workdir = workdir
         self._screen = screen or SCREEN
         self._fbdir = tempfile.mkdtemp(prefix="fb-", dir=workdir)
@@ -232,12 +254,17 @@ class XSession:
         self._logs = []
         self.display = None
         self.env = self._base_env()
+        # What the session's processes leave behind comes back to this process, to be ended.
+        ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
         try:
             self._start_server(displays)
-            self._start_window_manager()
+            # The buses' sockets go into a runtime folder of this session's own.
+            self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
+            if session_bus or accessibility or screen_reader:
+                start_session_bus(self.env, self._processes)
+            if window_manager:
+                self._start_window_manager(window_manager)
             if accessibility or screen_reader:
-                # The buses' sockets go into a runtime folder of this session's own.
-                self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
                 start_buses(self.env, self._processes, self._log("buses.log"), screen_reader=screen_reader)
         except BaseException:
             self.close()
@@ -258,20 +285,29 @@ class XSession:
         self._processes.append(server)
         self.env["DISPLAY"] = self.display
 
-    def _start_window_manager(self):
-        log = self._log("openbox.log")
-        argv = ["openbox", "--sm-disable"]
-        if os.path.exists("/etc/xdg/openbox/rc.xml"):
-            argv += ["--config-file", "/etc/xdg/openbox/rc.xml"]  # the stock setup, whatever $HOME holds
-        self._processes.append(start_child(argv, self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+    def _start_window_manager(self, name):
+        log = self._log(name + ".log")
+        if name == "openbox":
+            argv = ["openbox", "--sm-disable"]
+            if os.path.exists("/etc/xdg/openbox/rc.xml"):
+                argv += ["--config-file", "/etc/xdg/openbox/rc.xml"]  # the stock setup, whatever $HOME holds
+        else:
+            argv = ["mutter", "--x11", "--sm-disable"]  # GNOME's window manager, on the session's bus
+        # Whatever the window manager keeps of its own goes into the session's folder.
+        env = dict(self.env, HOME=self.env["XDG_RUNTIME_DIR"])
+        self._processes.append(start_child(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
 
         def managing():
             result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                     capture_output=True, text=True, timeout=5)
             return "window id" in result.stdout
 
-        wait_until("openbox to manage the screen", managing, timeout=10)
+        wait_until("%s to manage the screen" % name, managing, timeout=10)
         wait_until_windows_are_managed(self.env)
+
+    def strays(self):
+        """Pids of processes left to the driver that the session did not start itself."""
+        return strays(self._processes)
 
     def snapshot(self, label):
         """Keeps a copy of the screen as it is now; turned into PNG only when a case fails."""

@@ -2,6 +2,7 @@
 // program goes on after it.
 
 #include "failure_catcher.h"
+#include "game_window.h"
 #include "platform/failure_text_view.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void thePlayersTextStaysBetweenItsApostrophes_data();
     void thePlayersTextStaysBetweenItsApostrophes();
     void theIconStaysLeftOnARightToLeftDesktop();
+    void theBoxBelongsToTheMainWindowActiveOrNot();
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -255,6 +257,38 @@ void FailureDisplayTest::theIconStaysLeftOnARightToLeftDesktop()
         QVERIFY2(icon->geometry().right() < text->geometry().left(), "the icon is right of the text");
     });
     QVERIFY(looked);
+}
+
+void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
+{
+    // Compositors that place a dialog on its parent put the box over the game only when the box
+    // is the main window's transient: also when another window holds the activation.
+    GameWindow game(QStringLiteral("100"));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    bool looked = false;
+    const QWidget* parent = nullptr;
+    const QWindow* transientParent = nullptr;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        looked = true;
+        parent = box->parentWidget();
+        transientParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    game.application().ShowException(Exception(QStringLiteral("bad throw")));
+    QVERIFY(looked);
+    QCOMPARE(parent, &game.window());
+    QCOMPARE(transientParent, game.window().windowHandle());
 }
 
 QTEST_MAIN(FailureDisplayTest)

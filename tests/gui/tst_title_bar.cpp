@@ -9,7 +9,10 @@
 #include "platform/title_bar.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +61,10 @@ private Q_SLOTS:
     void closeButtonEndsTheRunWithStatusZero();
     void promptIsWideEnoughForItsWholeCaption();
     void failureBoxClosesByTheBarAsByOk();
+    void mainWindowHasTheClassicBoxesDialogsTheCloseBoxAlone();
+    void altF4AndTheMenusCloseTakeTheCloseRoad_data();
+    void altF4AndTheMenusCloseTakeTheCloseRoad();
+    void altF4OnThePromptIsItsCancel();
 };
 
 void TitleBarTest::formKeepsItsClientAreaAndControlsBelowTheBar()
@@ -137,6 +144,92 @@ void TitleBarTest::failureBoxClosesByTheBarAsByOk()
     ShowFailureBox(QStringLiteral("tolmi"), QStringLiteral("'abc' is not a valid integer value."));
     QVERIFY(checked);
     QVERIFY(guard.isActive()); // the close button, not the bound, closed the box
+}
+
+void TitleBarTest::mainWindowHasTheClassicBoxesDialogsTheCloseBoxAlone()
+{
+    ForceOwnFrame(true);
+    GameWindow game(QStringLiteral("100"));
+    const Tchis& window = game.window();
+    auto* minimise = window.findChild<QAbstractButton*>(QStringLiteral("TitleBarMinimise"));
+    auto* maximise = window.findChild<QAbstractButton*>(QStringLiteral("TitleBarMaximise"));
+    QVERIFY(minimise != nullptr && maximise != nullptr);
+    QVERIFY(window.findChild<QWidget*>(QStringLiteral("TitleBarIcon")) != nullptr);
+    QVERIFY(minimise->isEnabled());
+    // The maximise box is greyed: the window keeps its size, and Qt's maximise is never asked.
+    QVERIFY(!maximise->isEnabled());
+    QTest::mouseClick(maximise, Qt::LeftButton);
+    QVERIFY(!game.window().isMaximized());
+    // Left to right: minimise, maximise, the close box last.
+    QVERIFY(minimise->geometry().right() < maximise->x());
+    QVERIFY(maximise->geometry().right() < closeButtonOf(window)->x());
+
+    TInputDialog dialog(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите"), QStringLiteral("100"));
+    QVERIFY(closeButtonOf(dialog) != nullptr);
+    QCOMPARE(dialog.findChildren<QAbstractButton*>(QStringLiteral("TitleBarMinimise")).size(), 0);
+    QVERIFY(dialog.findChild<QWidget*>(QStringLiteral("TitleBarIcon")) == nullptr);
+}
+
+void TitleBarTest::altF4AndTheMenusCloseTakeTheCloseRoad_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Alt+F4") << "Alt+F4";
+    QTest::newRow("Alt+Space, the menu's Close") << "Alt+Space";
+    QTest::newRow("a click on the icon, the menu's Close") << "icon";
+}
+
+void TitleBarTest::altF4AndTheMenusCloseTakeTheCloseRoad()
+{
+    QFETCH(QString, how);
+    ForceOwnFrame(true);
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    // The menu is a popup: it is looked for once it is up, then its Close is taken by keys.
+    QTimer menuWatch;
+    menuWatch.setInterval(5);
+    connect(&menuWatch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        menuWatch.stop();
+        QCOMPARE(menu->objectName(), QStringLiteral("SystemMenu"));
+        QAction* minimise = menu->findChild<QAction*>(QStringLiteral("SystemMenuMinimise"));
+        QVERIFY(minimise != nullptr && minimise->isEnabled());
+        QCOMPARE(menu->defaultAction()->objectName(), QStringLiteral("SystemMenuClose"));
+        menu->defaultAction()->trigger();
+        menu->close();
+    });
+    menuWatch.start();
+    QTimer::singleShot(0, &window, [&] {
+        if (how == QLatin1String("Alt+F4"))
+            QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+        else if (how == QLatin1String("Alt+Space"))
+            QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
+        else
+            QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("TitleBarIcon")), Qt::LeftButton);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    QCOMPARE(Application->Run(), 0);
+    QVERIFY(!window.isVisible());
+}
+
+void TitleBarTest::altF4OnThePromptIsItsCancel()
+{
+    ForceOwnFrame(true);
+    TInputDialog dialog(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите"), QStringLiteral("100"));
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QLineEdit*>()->setText(QStringLiteral("250"));
+        QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_F4, Qt::AltModifier);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &dialog, [&dialog] { dialog.done(99); });
+    guard.start(5000);
+    QCOMPARE(dialog.exec(), static_cast<int>(QDialog::Rejected));
 }
 
 QTEST_MAIN(TitleBarTest)

@@ -1,0 +1,83 @@
+"""The game under GNOME's mutter as the X window manager (`mutter --x11`): mutter's frame, the
+designed place, the prompt, throws by real clicks and keys, Alt+F4 and mutter's close box with
+status 0, minimise and restore, and the failure box over the window."""
+
+from desktop_cases import inside
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
+from play import check_throw, close_by_alt_f4, close_by_close_box, finish, read_state
+
+SESSION = "x+mutter"
+
+
+def _geometry(game, window):
+    x, y, width, height = game.client_geometry(window)
+    return {"x": x, "y": y, "width": width, "height": height}
+
+
+def _open_main(game, *keys):
+    game.wait_alone(PROMPT_CAPTION)
+    if keys:
+        game.key(*keys)
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    return game.main
+
+
+def test_prompt_throws_and_closing(ctx):
+    for close in (close_by_alt_f4, close_by_close_box):
+        game = ctx.launch()
+        main = _open_main(game, "2", "5", "0")
+        width, height = game.client_geometry(main)[2:]
+        check((width, height) == (305, 345), "the client area is %dx%d, expected 305x345" % (width, height))
+        # The window's corner, mutter's frame included, goes to the designed place once mutter
+        # has told its frame.
+        def corner():
+            x, y = game.client_geometry(main)[:2]
+            left, _, top, _ = game.frame_extents(main)
+            return x - left, y - top
+        try:
+            game.wait("the window's corner at the designed (369, 286)", lambda: corner() == (369, 286))
+        except Exception:
+            raise AssertionError("the window's corner stands at %s" % (corner(),)) from None
+        # The throw button has the focus when the window opens (reading a field moves it).
+        game.key("Return")
+        after = read_state(game)
+        check_throw((777, 50), after, "Enter on the window opened with 250")
+        game.throw()
+        check_throw(after, read_state(game), "a click")
+        close(game)
+        game.expect_clean_exit()
+
+
+def test_minimise_and_restore(ctx):
+    game = ctx.launch()
+    main = _open_main(game)
+    game.xdotool("windowminimize", main)
+    game.step("minimise")
+    game.wait("the window to be minimised",
+              lambda: "_NET_WM_STATE_HIDDEN" in game._run(["xprop", "-id", str(main), "_NET_WM_STATE"]).stdout)
+    check(game.process.poll() is None, "the game ended on minimise")
+    game.xdotool("windowactivate", main)
+    game.step("restore")
+    game.wait("the window to be back and active", lambda: game.active_window() == main)
+    state = read_state(game)
+    game.throw()
+    check_throw(state, read_state(game), "a click after the restore")
+    finish(game)
+
+
+def test_failure_box_over_the_window(ctx):
+    game = ctx.launch()
+    game.wait_alone(PROMPT_CAPTION)
+    game.key("a", "b", "c", "Return")
+    game.wait_window(FAILURE_CAPTION)
+    game.key("Return")
+    game.main = main = game.wait_alone(MAIN_CAPTION)
+    # The coin field keeps its designed text after the failed opening: a throw fails on it.
+    game.throw()
+    box = game.wait_window(FAILURE_CAPTION)
+    check(inside(_geometry(game, box), _geometry(game, main)), "the failure box %s stands away from the window %s"
+          % (_geometry(game, box), _geometry(game, main)))
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    finish(game)
