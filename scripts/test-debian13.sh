@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Runs the README's test command (scripts/test.sh) inside a Debian 13 root file system, on a clean
+# copy of this checkout. See --help.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/test-debian13.sh [--rebuild] [--help]
+
+Runs scripts/test.sh inside a Debian 13 (trixie) root file system, on a clean copy of this
+checkout's committed HEAD (uncommitted changes are not in it), and exits with its status.
+
+The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source
+(its suites renamed to trixie), with every package of scripts/packages-*.txt installed by
+scripts/install-deps.sh, and kept in a cache folder:
+  $TOLMI_CACHE_DIR, or else $XDG_CACHE_HOME/tolmi, or else /var/cache/tolmi
+as debian13-<key>. The key is made from the apt source, the package lists and the install
+script: when one of them changes, or the copy is older than 7 days ($TOLMI_ROOTFS_MAX_DAYS), a new
+one is made and the old ones are removed; otherwise the kept one is reused. It is never written
+to: each run sees it through an overlay whose changes are thrown away at the end.
+
+The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and
+a private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every
+process of the run ends with it, whatever the outcome. The run's logs are copied to
+build/debian13/ (test.log, format.log, <preset>-test-results.xml); the copy's build tree is removed.
+
+Needs root (mounts and chroot) and about 3 GB in the cache folder.
+
+  --rebuild   make a new root file system even if the kept one is current
+  --help      this text
+EOF
+}
+
+rebuild=false
+for arg in "$@"; do
+  case $arg in
+    --help | -h) usage; exit 0 ;;
+    --rebuild) rebuild=true ;;
+    *) echo "test-debian13: unknown argument $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "test-debian13: needs root (it mounts file systems and runs chroot)" >&2
+  exit 1
+fi
+for tool in mmdebstrap unshare chroot git python3 flock; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "test-debian13: $tool is missing (scripts/install-deps.sh scripts/packages-test.txt installs it)" >&2
+    exit 1
+  fi
+done
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+suite=trixie
+cache=${TOLMI_CACHE_DIR:-${XDG_CACHE_HOME:-/var/cache}/tolmi}
+max_days=${TOLMI_ROOTFS_MAX_DAYS:-7}
+
+# This machine's apt source as one-line entries, its own release's suites renamed to trixie
+# (bookworm-updates becomes trixie-updates, bookworm-security trixie-security).
+mapfile -t sources < <(python3 - "$suite" <<'EOF'
+import glob, re, sys
+suite = sys.argv[1]
+release = dict(l.strip().split("=", 1) for l in open("/etc/os-release") if "=" in l)
+own = release.get("VERSION_CODENAME", "").strip('"')
+entries = []
+for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for stanza in re.split(r"\n\s*\n", open(path).read()):
+        fields, key = {}, None
+        for line in stanza.splitlines():
+            if line.startswith("#") or not line.strip():
+                continue
+            if line[0].isspace() and key:
+                fields[key] += " " + line.strip()
+                continue
+            key, _, value = line.partition(":")
+            fields[key.strip().lower()] = value.strip()
+        if "deb" not in fields.get("types", "").split() or fields.get("enabled", "yes") == "no":
+            continue
+        for uri in fields.get("uris", "").split():
+            for s in fields.get("suites", "").split():
+                entries.append((uri, s, fields.get("components", "main")))
+for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        continue
+    for line in lines:
+        words = re.sub(r"\[[^]]*\]", "", line.split("#")[0]).split()
+        if len(words) >= 3 and words[0] == "deb":
+            entries.append((words[1], words[2], " ".join(words[3:]) or "main"))
+seen = set()
+for uri, s, components in entries:
+    if own and s.startswith(own):
+        s = suite + s[len(own):]
+    if s.startswith(suite) and (uri, s) not in seen:
+        seen.add((uri, s))
+        print("deb %s %s %s" % (uri, s, components))
+EOF
+)
+if [[ ${#sources[@]} -eq 0 ]]; then
+  echo "test-debian13: found no Debian apt source on this machine to make the root file system from" >&2
+  exit 1
+fi
+
+lists=(scripts/packages-build.txt scripts/packages-test.txt)
+key=$({
+  printf '%s\n' "recipe 1" "$suite" "$(dpkg --print-architecture)" "${sources[@]}"
+  cat scripts/install-deps.sh "${lists[@]}"
+} | sha256sum | cut -c1-16)
+root=$cache/debian13-$key
+
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+started=$SECONDS
+if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready" -mtime "+$((max_days - 1))" 2>/dev/null) ]]; then
+  echo "== debian13: making the root file system $root from: ${sources[*]}"
+  fresh=$cache/.making-$key
+  rm -rf "$fresh"
+  mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
+    --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
+    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
+    --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
+    --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
+    "$suite" "$fresh" "${sources[@]}"
+  date -u +%FT%TZ >"$fresh/.tolmi-ready"
+  for old in "$cache"/debian13-*; do
+    [[ -e $old ]] && rm -rf "$old"
+  done
+  mv "$fresh" "$root"
+  echo "== debian13: root file system made in $((SECONDS - started)) s"
+else
+  echo "== debian13: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
+fi
+flock -u 9
+
+# The run's own tree: the overlay's upper and work folders and the clean copy of the checkout.
+run=$repo/build/debian13
+rm -rf "$run"
+mkdir -p "$run/upper" "$run/work" "$run/merged"
+cleanup() {
+  if [[ -n ${inside:-} ]]; then
+    kill "$inside" 2>/dev/null || true
+    wait "$inside" 2>/dev/null || true
+  fi
+  rm -rf "$run/upper" "$run/work" "$run/merged"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+git clone --quiet --no-hardlinks "$repo" "$run/upper/tolmi"
+
+passed_env=()
+for name in CI CTEST_PARALLEL_LEVEL TOLMI_TEST_PRESETS; do
+  [[ -n ${!name:-} ]] && passed_env+=("$name=${!name}")
+done
+
+echo "== debian13: scripts/test.sh inside Debian 13"
+run_started=$SECONDS
+status=0
+# The namespaces end with their first process: the kernel kills what is left of the run and
+# drops its mounts, on success, failure or interruption alike.
+unshare --mount --pid --fork --kill-child --propagation private \
+  bash -euc '
+    root=$1 run=$2; shift 2
+    m=$run/merged
+    mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$m"
+    mount -t proc proc "$m/proc"
+    mount --rbind /dev "$m/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/dev/shm"
+    mount --rbind /sys "$m/sys"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/tmp"
+    mkdir -p "$m/run/user/0"
+    mount -t tmpfs -o mode=0700 tmpfs "$m/run/user/0"
+    cp /etc/resolv.conf "$m/etc/resolv.conf" 2>/dev/null || true
+    chroot "$m" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      HOME=/root LANG=C.UTF-8 TERM=dumb XDG_RUNTIME_DIR=/run/user/0 "$@" \
+      bash -c "cd /tolmi && scripts/test.sh"
+  ' inside "$root" "$run" "${passed_env[@]}" &
+inside=$!
+wait "$inside" || status=$?
+inside=
+for file in test.log format.log; do
+  [[ -f $run/upper/tolmi/build/$file ]] && cp "$run/upper/tolmi/build/$file" "$run/"
+done
+for results in "$run"/upper/tolmi/build/*/test-results.xml; do
+  [[ -f $results ]] && cp "$results" "$run/$(basename "$(dirname "$results")")-test-results.xml"
+done
+echo "== debian13: scripts/test.sh ended with status $status after $((SECONDS - run_started)) s (logs in build/debian13/)"
+exit "$status"
