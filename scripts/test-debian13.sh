@@ -152,7 +152,7 @@ trap 'exit 130' INT TERM
 git clone --quiet --no-hardlinks "$repo" "$run/upper/tolmi"
 
 passed_env=()
-for name in CI CTEST_PARALLEL_LEVEL TOLMI_TEST_PRESETS; do
+for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL TOLMI_TEST_PRESETS; do
   [[ -n ${!name:-} ]] && passed_env+=("$name=${!name}")
 done
 
