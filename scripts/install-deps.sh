@@ -7,7 +7,8 @@
 set -euo pipefail
 
 installed() { [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]; }
-known() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
+# (the whole answer is read: grep -q leaving early would fail the pipe under pipefail)
+known() { [[ $(apt-cache policy "$1" 2>/dev/null) =~ Candidate:\ [^\(] ]]; }
 
 groups=()
 for list in "$@"; do
