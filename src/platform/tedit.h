@@ -7,6 +7,9 @@
 // A single-line text field. Its text starts right at the inner edge of its border; with a single
 // border and AutoSize (the defaults) its height follows its font: the font's height plus 8.
 class TEdit : public QLineEdit {
+    // Its own meta object: findChild<TEdit*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit TEdit(QWidget* parent);
 
