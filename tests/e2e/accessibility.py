@@ -16,6 +16,19 @@ import time
 
 _HELPER_TIMEOUT = 15
 
+# Roles by their AT-SPI enum value's name, never by the role's display name: that is the library's
+# own spelling and changes between releases (a push button is "push button" in at-spi2-core 2.46,
+# "button" in 2.56).
+PUSH_BUTTON = "PUSH_BUTTON"
+TEXT = "TEXT"
+LABEL = "LABEL"
+ALERT = "ALERT"
+
+
+def role_of(node):
+    """The role of an accessible object as the name of its enum value: "PUSH_BUTTON", "LABEL" ..."""
+    return node.get_role().value_name.removeprefix("ATSPI_ROLE_")
+
 
 def available():
     """Whether the Python bindings of the accessibility library can be loaded."""
@@ -24,7 +37,7 @@ def available():
 
 
 def objects(env, pid):
-    """Every accessible object of process pid: dicts with role, name, states, the roles of its
+    """Every accessible object of process pid: dicts with role (role_of), name, states, the roles of its
     ancestors, its extents on the screen ([x, y, width, height] or None) and its text (None for
     an object without one)."""
     result = subprocess.run([sys.executable, __file__, str(pid)], env=env, capture_output=True, text=True,
@@ -58,7 +71,7 @@ def _text(node):
 
 def _walk(node, ancestors, out, Atspi):
     out.append({
-        "role": node.get_role_name(),
+        "role": role_of(node),
         "name": node.get_name(),
         "states": sorted(state.value_nick for state in node.get_state_set().get_states()),
         "ancestors": ancestors,
@@ -68,7 +81,7 @@ def _walk(node, ancestors, out, Atspi):
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)
         if child is not None:
-            _walk(child, ancestors + [node.get_role_name()], out, Atspi)
+            _walk(child, ancestors + [role_of(node)], out, Atspi)
 
 
 def children(node):

@@ -312,7 +312,7 @@ def test_window_and_throws(ctx):
 
 def _alert_messages(game):
     return [o["name"] for o in accessibility.objects(game.session.env, game.pid)
-            if o["role"] == "label" and "alert" in o["ancestors"]]
+            if o["role"] == accessibility.LABEL and accessibility.ALERT in o["ancestors"]]
 
 
 def test_failure_box_and_close_request(ctx):
