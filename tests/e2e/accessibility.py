@@ -16,18 +16,19 @@ import time
 
 _HELPER_TIMEOUT = 15
 
-# Roles by their AT-SPI enum value's name, never by the role's display name: that is the library's
-# own spelling and changes between releases (a push button is "push button" in at-spi2-core 2.46,
-# "button" in 2.56).
-PUSH_BUTTON = "PUSH_BUTTON"
-TEXT = "TEXT"
-LABEL = "LABEL"
-ALERT = "ALERT"
+# The roles the tests look for, by their member of AT-SPI's role enum. Only the enum's values are
+# stable: at-spi2-core 2.56 calls a push button "button" where 2.46 said "push button", and its
+# enum's first name for that value is BUTTON, PUSH_BUTTON being kept as an alias.
+ROLES = (PUSH_BUTTON, TEXT, LABEL, ALERT) = ("PUSH_BUTTON", "TEXT", "LABEL", "ALERT")
 
 
 def role_of(node):
-    """The role of an accessible object as the name of its enum value: "PUSH_BUTTON", "LABEL" ..."""
-    return node.get_role().value_name.removeprefix("ATSPI_ROLE_")
+    """The role of an accessible object: the name in ROLES with its enum value, or else the enum's
+    own name of the value (without ATSPI_ROLE_)."""
+    Atspi = _load()
+    role = node.get_role()
+    return next((name for name in ROLES if getattr(Atspi.Role, name) == role),
+                role.value_name.removeprefix("ATSPI_ROLE_"))
 
 
 def available():
