@@ -5,10 +5,11 @@
 class QWidget;
 
 // On Wayland a compositor may draw no frame, and Qt's own title bar then offers to minimise and
-// to maximise a fixed-size window (maximising it breaks the protocol). There the game's windows
-// are frameless and draw their own frame and title bar in the classic look: the whole caption,
-// one close button, dark while the window is active. Pressing on the bar moves the window;
-// nothing on it maximises. Under X the window manager's frame stays.
+// to maximise a fixed-size window: on Qt 6.4 maximising it breaks the protocol, on Qt 6.8 it
+// stretches the window (to 1024 x 768 under weston). So on both, there the game's windows are
+// frameless and draw their own frame and title bar in the classic look: the whole caption, one
+// close button, dark while the window is active. Pressing on the bar moves the window; nothing
+// on it maximises. Under X the window manager's frame stays.
 
 // Whether the game draws its windows' frame itself.
 bool DrawsOwnFrame();
