@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs the README's test command (scripts/test.sh) inside a Debian 13 root file system, on a clean
 # copy of this checkout. See --help.
+# The whole script is one block, read before it runs: editing the file meanwhile cannot change a
+# run that has started.
+{
 set -euo pipefail
 
 usage() {
@@ -22,9 +25,11 @@ to: each run sees it through an overlay whose changes are thrown away at the end
 The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and
 a private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every
 process of the run ends with it, whatever the outcome. The run's logs are copied to
-build/debian13/ (test.log, format.log, <preset>-test-results.xml); the copy's build tree is removed.
+build/debian13/ (test.log, format.log, <preset>-test-results.xml, and the desktop tests' screenshots
+and program logs in <preset>/e2e-artefacts); the copy's build tree is removed.
 
-Needs root (mounts and chroot) and about 3 GB in the cache folder.
+Needs root (mounts and chroot; it runs itself through sudo otherwise) and about 3 GB in the
+cache folder.
 
   --rebuild   make a new root file system even if the kept one is current
   --help      this text
@@ -41,8 +46,11 @@ for arg in "$@"; do
 done
 
 if [[ $(id -u) -ne 0 ]]; then
-  echo "test-debian13: needs root (it mounts file systems and runs chroot)" >&2
-  exit 1
+  if ! command -v sudo >/dev/null; then
+    echo "test-debian13: needs root (it mounts file systems and runs chroot): run it as root, or install sudo" >&2
+    exit 1
+  fi
+  exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_TEST_PRESETS,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "$@"
 fi
 for tool in mmdebstrap unshare chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
@@ -181,11 +189,18 @@ unshare --mount --pid --fork --kill-child --propagation private \
 inside=$!
 wait "$inside" || status=$?
 inside=
+built=$run/upper/tolmi/build
 for file in test.log format.log; do
-  [[ -f $run/upper/tolmi/build/$file ]] && cp "$run/upper/tolmi/build/$file" "$run/"
+  if [[ -f $built/$file ]]; then cp "$built/$file" "$run/"; fi
 done
-for results in "$run"/upper/tolmi/build/*/test-results.xml; do
-  [[ -f $results ]] && cp "$results" "$run/$(basename "$(dirname "$results")")-test-results.xml"
+for preset_dir in "$built"/*/; do
+  preset=$(basename "$preset_dir")
+  if [[ -f $preset_dir/test-results.xml ]]; then cp "$preset_dir/test-results.xml" "$run/$preset-test-results.xml"; fi
+  if [[ -d $preset_dir/tests/e2e/artefacts ]]; then
+    mkdir -p "$run/$preset"
+    cp -r "$preset_dir/tests/e2e/artefacts" "$run/$preset/e2e-artefacts"
+  fi
 done
 echo "== debian13: scripts/test.sh ended with status $status after $((SECONDS - run_started)) s (logs in build/debian13/)"
 exit "$status"
+}
