@@ -8,7 +8,7 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: scripts/test-debian13.sh [--rebuild] [--help]
+Usage: scripts/test-debian13.sh [--rebuild] [--run COMMAND] [--help]
 
 Runs scripts/test.sh inside a Debian 13 (trixie) root file system, on a clean copy of this
 checkout's committed HEAD (uncommitted changes are not in it), and exits with its status.
@@ -31,18 +31,28 @@ and program logs in <preset>/e2e-artefacts); the copy's build tree is removed.
 Needs root (mounts and chroot; it runs itself through sudo otherwise) and about 3 GB in the
 cache folder.
 
-  --rebuild   make a new root file system even if the kept one is current
-  --help      this text
+  --rebuild      make a new root file system even if the kept one is current
+  --run COMMAND  run COMMAND (with bash, in the copy's folder) in place of scripts/test.sh; what
+                 it writes to build/out/ is copied to build/debian13/out/
+  --help         this text
 EOF
 }
 
+arguments=("$@")
 rebuild=false
-for arg in "$@"; do
-  case $arg in
+command=scripts/test.sh
+while [[ $# -gt 0 ]]; do
+  case $1 in
     --help | -h) usage; exit 0 ;;
     --rebuild) rebuild=true ;;
-    *) echo "test-debian13: unknown argument $arg (see --help)" >&2; exit 2 ;;
+    --run)
+      if [[ $# -lt 2 ]]; then echo "test-debian13: --run needs a command" >&2; exit 2; fi
+      command=$2
+      shift
+      ;;
+    *) echo "test-debian13: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
+  shift
 done
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -50,7 +60,7 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "test-debian13: needs root (it mounts file systems and runs chroot): run it as root, or install sudo" >&2
     exit 1
   fi
-  exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_TEST_PRESETS,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "$@"
+  exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_TEST_PRESETS,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "${arguments[@]}"
 fi
 for tool in mmdebstrap unshare chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
@@ -126,13 +136,22 @@ started=$SECONDS
 if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready" -mtime "+$((max_days - 1))" 2>/dev/null) ]]; then
   echo "== debian13: making the root file system $root from: ${sources[*]}"
   fresh=$cache/.making-$key
-  rm -rf "$fresh"
-  mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
+  rm -rf "$cache"/.making-*
+  mkdir -p build
+  made_log=build/debian13-rootfs.log
+  # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
+  # with it, even if it is killed.
+  if ! unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
     --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
     --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
     --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
     --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
-    "$suite" "$fresh" "${sources[@]}"
+    "$suite" "$fresh" "${sources[@]}" >"$made_log" 2>&1; then
+    echo "== debian13: mmdebstrap failed; the end of $made_log:" >&2
+    tail -n 30 "$made_log" >&2
+    rm -rf "$fresh"
+    exit 1
+  fi
   date -u +%FT%TZ >"$fresh/.tolmi-ready"
   for old in "$cache"/debian13-*; do
     [[ -e $old ]] && rm -rf "$old"
@@ -146,6 +165,12 @@ flock -u 9
 
 # The run's own tree: the overlay's upper and work folders and the clean copy of the checkout.
 run=$repo/build/debian13
+mkdir -p "$repo/build"
+exec 8>"$repo/build/debian13.lock"
+if ! flock -n 8; then
+  echo "== debian13: another run from this checkout is going on; waiting for it"
+  flock 8
+fi
 rm -rf "$run"
 mkdir -p "$run/upper" "$run/work" "$run/merged"
 cleanup() {
@@ -164,14 +189,14 @@ for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL TOLMI_TEST_PRESET
   [[ -n ${!name:-} ]] && passed_env+=("$name=${!name}")
 done
 
-echo "== debian13: scripts/test.sh inside Debian 13"
+echo "== debian13: $command inside Debian 13"
 run_started=$SECONDS
 status=0
 # The namespaces end with their first process: the kernel kills what is left of the run and
 # drops its mounts, on success, failure or interruption alike.
 unshare --mount --pid --fork --kill-child --propagation private \
   bash -euc '
-    root=$1 run=$2; shift 2
+    root=$1 run=$2 command=$3; shift 3
     m=$run/merged
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$run/upper,workdir=$run/work" "$m"
     mount -t proc proc "$m/proc"
@@ -184,12 +209,13 @@ unshare --mount --pid --fork --kill-child --propagation private \
     cp /etc/resolv.conf "$m/etc/resolv.conf" 2>/dev/null || true
     chroot "$m" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       HOME=/root LANG=C.UTF-8 TERM=dumb XDG_RUNTIME_DIR=/run/user/0 "$@" \
-      bash -c "cd /tolmi && scripts/test.sh"
-  ' inside "$root" "$run" "${passed_env[@]}" &
+      bash -c "cd /tolmi && $command"
+  ' inside "$root" "$run" "$command" "${passed_env[@]}" &
 inside=$!
 wait "$inside" || status=$?
 inside=
 built=$run/upper/tolmi/build
+if [[ -d $built/out ]]; then cp -r "$built/out" "$run/out"; fi
 for file in test.log format.log; do
   if [[ -f $built/$file ]]; then cp "$built/$file" "$run/"; fi
 done
@@ -201,6 +227,6 @@ for preset_dir in "$built"/*/; do
     cp -r "$preset_dir/tests/e2e/artefacts" "$run/$preset/e2e-artefacts"
   fi
 done
-echo "== debian13: scripts/test.sh ended with status $status after $((SECONDS - run_started)) s (logs in build/debian13/)"
+echo "== debian13: $command ended with status $status after $((SECONDS - run_started)) s (logs in build/debian13/)"
 exit "$status"
 }
