@@ -35,8 +35,9 @@ CONTROLS = [
     (EXIT, PUSH_BUTTON, "Закрыть игру", None),
 ]
 
-# What Qt 6.4's bridge sends: QLineEdit::setText as a text deletion then an insertion, and
-# QLabel::setText (on a label with no accessible name of its own) as a change of its name.
+# What Qt's bridge sends (6.4 and 6.8 alike): QLineEdit::setText as a text deletion then an
+# insertion, and QLabel::setText (on a label with no accessible name of its own) as a change of
+# its name.
 TEXT_INSERTED = "object:text-changed:insert"
 NAME_CHANGED = "object:property-change:accessible-name"
 HEARD_EVENTS = ("object:text-changed", NAME_CHANGED)
