@@ -60,7 +60,7 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "test-debian13: needs root (it mounts file systems and runs chroot): run it as root, or install sudo" >&2
     exit 1
   fi
-  exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_TEST_PRESETS,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "${arguments[@]}"
+  exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "${arguments[@]}"
 fi
 for tool in mmdebstrap unshare chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
@@ -161,7 +161,8 @@ if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready
 else
   echo "== debian13: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
 fi
-flock -u 9
+# Held shared until the run ends: no other run removes this root file system meanwhile.
+flock -s 9
 
 # The run's own tree: the overlay's upper and work folders and the clean copy of the checkout.
 run=$repo/build/debian13
@@ -185,8 +186,8 @@ trap 'exit 130' INT TERM
 git clone --quiet --no-hardlinks "$repo" "$run/upper/tolmi"
 
 passed_env=()
-for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL TOLMI_TEST_PRESETS; do
-  [[ -n ${!name:-} ]] && passed_env+=("$name=${!name}")
+for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL; do
+  if [[ -n ${!name:-} ]]; then passed_env+=("$name=${!name}"); fi
 done
 
 echo "== debian13: $command inside Debian 13"
