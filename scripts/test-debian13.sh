@@ -62,7 +62,7 @@ if [[ $(id -u) -ne 0 ]]; then
   fi
   exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "${arguments[@]}"
 fi
-for tool in mmdebstrap unshare chroot git python3 flock; do
+for tool in mmdebstrap unshare setpriv chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
     echo "test-debian13: $tool is missing (scripts/install-deps.sh scripts/packages-test.txt installs it)" >&2
     exit 1
@@ -141,7 +141,7 @@ if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready
   made_log=build/debian13-rootfs.log
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
   # with it, even if it is killed.
-  if ! unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
+  if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
     --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
     --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
     --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
@@ -176,7 +176,8 @@ rm -rf "$run"
 mkdir -p "$run/upper" "$run/work" "$run/merged"
 cleanup() {
   if [[ -n ${inside:-} ]]; then
-    kill "$inside" 2>/dev/null || true
+    # unshare ignores SIGTERM while it waits for its child; killed, it takes the child with it.
+    kill -KILL "$inside" 2>/dev/null || true
     wait "$inside" 2>/dev/null || true
   fi
   rm -rf "$run/upper" "$run/work" "$run/merged"
@@ -194,8 +195,9 @@ echo "== debian13: $command inside Debian 13"
 run_started=$SECONDS
 status=0
 # The namespaces end with their first process: the kernel kills what is left of the run and
-# drops its mounts, on success, failure or interruption alike.
-unshare --mount --pid --fork --kill-child --propagation private \
+# drops its mounts, on success, failure or interruption alike. unshare dies with this script,
+# even if it is killed (setpriv --pdeathsig), and its child with it (--kill-child).
+setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private \
   bash -euc '
     root=$1 run=$2 command=$3; shift 3
     m=$run/merged
