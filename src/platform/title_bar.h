@@ -5,10 +5,11 @@
 class QWidget;
 
 // On Wayland a compositor may draw no frame, and Qt's own title bar then offers to minimise and
-// to maximise a fixed-size window (maximising it breaks the protocol). Where the compositor offers
-// to draw frames (server-side decorations) the game's windows take its frame; where it does not,
-// they are frameless and draw their own frame and title bar in the classic look: the whole
-// caption, dark while the window is active, and the close box; the main window also has its
+// to maximise a fixed-size window: on Qt 6.4 maximising it breaks the protocol, on Qt 6.8 it
+// stretches the window (to 1024 x 768 under weston). Where the compositor offers to draw frames
+// (server-side decorations) the game's windows take its frame; where it does not, on both Qt
+// versions, they are frameless and draw their own frame and title bar in the classic look: the
+// whole caption, dark while the window is active, and the close box; the main window also has its
 // icon with the system menu, a minimise box and a greyed maximise box. Pressing on the bar moves
 // the window; nothing on it maximises. Under X the window manager's frame stays.
 

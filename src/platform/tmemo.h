@@ -10,6 +10,9 @@
 // empty or missing clipboard pastes nothing. Its lines are plain text and advance by the font's
 // height, with no leading between them.
 class TMemo : public PasteGuarded<QTextEdit> {
+    // Its own meta object: findChild<TMemo*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit TMemo(QWidget* parent);
 
