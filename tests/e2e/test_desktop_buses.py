@@ -1,6 +1,6 @@
-"""A desktop without a session bus: the game starts no bus of its own and writes nothing, and a
-screen reader whose accessibility bus is published another way still reaches it. A thread that
-cannot start ends the game with one line instead of a wait for ever."""
+"""A desktop without a session bus: the game starts no bus of its own and writes nothing, and it
+still joins a screen reader's accessibility bus published another way. A thread that cannot start
+ends the game with one line instead of a wait for ever."""
 
 import ctypes
 import os
@@ -10,6 +10,8 @@ import resource
 import shutil
 import subprocess
 import tempfile
+
+import pytest
 
 import accessibility
 from conftest import skip_or_fail
@@ -210,7 +212,7 @@ def _thread_cannot_start(with_bus):
 
     def case(ctx):
         if _sanitized(ctx.program):
-            return  # the sanitizer's shadow memory alone is far above the limit
+            pytest.skip("the sanitizer's shadow memory alone is far above the limit")
         env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
         env["QT_QPA_PLATFORM"] = "xcb"
         stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
