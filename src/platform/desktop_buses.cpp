@@ -30,9 +30,8 @@ QByteArray addressOnTheDisplay(xcb_connection_t* connection)
     if (!atom || atom->atom == XCB_ATOM_NONE || screen == nullptr)
         return {};
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 4096),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 4096), nullptr),
         &std::free);
     if (!property || property->format != 8)
         return {};
