@@ -45,16 +45,24 @@ bool isLostDisplay(const QString& message)
            message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
 }
 
+// Qt would end the process itself after this word, with exit(1) from the middle of the run: the
+// run's objects and Qt's own would then be torn down with no display under them. The game ends
+// here instead, as it does when no window can be opened.
+[[noreturn]] void lostTheDisplay(const QString& message)
+{
+    std::fprintf(stderr, "tolmi: lost the display: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
 // After the start: a thread that cannot start ends the run at once, a lost display is said the
 // way the game says its other failures, and every other message goes on to Qt's own handler.
 void runMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (isThreadFailure(message))
         cannotStartAThread(message);
-    if (isLostDisplay(message)) {
-        std::fprintf(stderr, "tolmi: lost the display: %s\n", message.toLocal8Bit().constData());
-        return;
-    }
+    if (isLostDisplay(message))
+        lostTheDisplay(message);
     qtsOwnHandler(type, context, message);
 }
 

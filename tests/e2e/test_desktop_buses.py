@@ -93,7 +93,11 @@ def test_no_bus_of_its_own(ctx):
     with open(tracer, "w") as script:
         script.write('#!/bin/sh\nexec strace -f -qq -o "%s" -e trace=%s "%s"\n' % (trace_path, _TRACED, ctx.program))
     os.chmod(tracer, 0o755)
-    game = ctx.launch(program=tracer, env=_no_bus_env(ctx, home))
+    env = _no_bus_env(ctx, home)
+    if _sanitized(ctx.program):
+        # LeakSanitizer cannot run under ptrace; the sanitized build's leak checks run elsewhere.
+        env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    game = ctx.launch(program=tracer, env=env)
     game.pid = wait_until("the traced game to start", lambda: next(iter(_children(game.process.pid)), None), 10)
     game.wait_alone(PROMPT_CAPTION, timeout=20)
     game.key("Return")
