@@ -4,8 +4,8 @@
 // font, size and wrap (the floor), shown beside it. The floor's document has pages of the memo's
 // height: with QTextEdit's own page of no bottom, Qt 6.4's layout slows to a crawl past about 8.4
 // million pixels of text, and the floor would not finish 2 MB. Each size is one pair, with the
-// game first for 1 and 4 MB and the floor first for 2 and 8 MB, whatever
-// repetitions the command line asks for (about a minute in all).
+// game first for 1 and 4 MB and the floor first for 2 MB, whatever
+// repetitions the command line asks for (about 40 s in all).
 
 #include "core/random_source.h"
 #include "platform/input_box.h"
@@ -119,6 +119,15 @@ void MemoPasteVsPlain(benchmark::State& state)
     state.counters["floor_s"] = floorSeconds / runs;
     state.counters["ratio"] = ratios[ratios.size() / 2];
 }
-BENCHMARK(MemoPasteVsPlain)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Not 8 MB: two million lines pass the height that Qt's fixed-point coordinates hold (about 33.5
+// million pixels), and the memo and the floor alike stall in the layout, pages or not.
+BENCHMARK(MemoPasteVsPlain)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace

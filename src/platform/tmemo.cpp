@@ -66,8 +66,10 @@ void TMemo::boundPages()
     // paste of a megabyte of pay rows froze the window for minutes, in a plain QTextEdit too.
     // Pages of 100,000 lines (2.5 million pixels at the window's size) keep the layout fast. A
     // line that would reach past a page's end starts the next page, so from the 100,000th line on
-    // the lines stand one line lower for each page: far below anything the memo shows. QTextEdit sets the
-    // page again whenever the width changes, so the page height follows each resize.
+    // the lines stand one line lower for each page: far below anything the memo shows. QTextEdit
+    // sets the page again whenever the width changes, so the page height follows each resize.
+    // Past the height that Qt's fixed-point coordinates hold (about 33.5 million pixels, 1.3
+    // million lines) the layout stalls all the same, pages or not.
     constexpr int kLinesPerPage = 100'000;
     const QSizeF page = document()->pageSize();
     const qreal height = static_cast<qreal>(QFontMetrics(font()).height()) * kLinesPerPage;
