@@ -19,7 +19,8 @@ _HELPER_TIMEOUT = 15
 # The roles the tests look for, by their member of AT-SPI's role enum. Only the enum's values are
 # stable: at-spi2-core 2.56 calls a push button "button" where 2.46 said "push button", and its
 # enum's first name for that value is BUTTON, PUSH_BUTTON being kept as an alias.
-ROLES = (PUSH_BUTTON, TEXT, LABEL, ALERT) = ("PUSH_BUTTON", "TEXT", "LABEL", "ALERT")
+ROLES = (PUSH_BUTTON, TEXT, LABEL, ALERT, DIALOG, FRAME, IMAGE) = (
+    "PUSH_BUTTON", "TEXT", "LABEL", "ALERT", "DIALOG", "FRAME", "IMAGE")
 
 
 def role_of(node):

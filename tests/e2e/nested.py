@@ -170,7 +170,7 @@ class NestedSession(XSession):
                 for found in accessibility.objects(self.env, process):
                     # The screen may still show the window before: only a bar as wide as the
                     # window is its own.
-                    if (found["role"] in ("frame", "dialog", "alert") and ("active" in found["states"]) == active
+                    if (found["role"] in (accessibility.FRAME, accessibility.DIALOG, accessibility.ALERT) and ("active" in found["states"]) == active
                             and found["extents"] and found["extents"][2] == window["width"]):
                         window.update(pid=process, caption=found["name"])
                         return [window]
