@@ -32,10 +32,11 @@ set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/icons/tolmi.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/data/icons/tolmi.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 
-# CMake's NSIS template asks for administrator rights and installs for all users when the user is
-# an administrator: this copy of it asks for none and always installs for the current user.
+# CMake's NSIS template makes a 32-bit installer that asks for administrator rights and installs for
+# all users when the user is an administrator: this copy of it makes a 64-bit one (as the game is;
+# Wine's 64-bit loader runs it too) that asks for no rights and always installs for the current user.
 file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in template)
-string(REPLACE "RequestExecutionLevel admin" "RequestExecutionLevel user" template "${template}")
+string(REPLACE "RequestExecutionLevel admin" "Target amd64-unicode\n  RequestExecutionLevel user" template "${template}")
 string(REPLACE "SetShellVarContext all" "SetShellVarContext current" template "${template}")
 file(WRITE ${PROJECT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
 set(CPACK_MODULE_PATH ${PROJECT_BINARY_DIR}/nsis)
