@@ -2,7 +2,7 @@
 
 // The ways a desktop or a terminal ends a program, each sent to this process as the system sends
 // it: POSIX signals on Linux; on Windows a log-off (WM_QUERYENDSESSION, then WM_ENDSESSION, to
-// every top-level window) and a console's Ctrl+C and Ctrl+Break.
+// every top-level window) and a console's Ctrl+C.
 
 #include <QApplication>
 #include <QByteArray>
@@ -40,16 +40,16 @@ inline std::vector<EndSignalSender> EndSignalSenders()
         for (HWND window : windows)
             ::SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     };
-    // A GUI program has no console of its own; one started from a console shares it. The events
-    // go to every process on the console, this one included.
-    const auto console = [](DWORD event) {
-        return [event] {
-            if (::GetConsoleWindow() == nullptr)
-                ::AllocConsole();
-            ::GenerateConsoleCtrlEvent(event, 0);
-        };
+    // Ctrl+C in the console the program was started from. A console of the test's own (the one it
+    // was started with may be a pipe's, which takes no events); the event goes to every process on
+    // it, this one included. Ctrl+Break takes the same road in the program; Wine sends it to no
+    // whole console, so it is not sent here.
+    const auto ctrlC = [] {
+        static const bool ownConsole = (::FreeConsole(), ::AllocConsole() != FALSE);
+        if (!ownConsole || ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) == FALSE)
+            qFatal("Ctrl+C could not be sent to the test's console (error %lu)", ::GetLastError());
     };
-    return {{"log-off", sessionEnd}, {"Ctrl+C", console(CTRL_C_EVENT)}, {"Ctrl+Break", console(CTRL_BREAK_EVENT)}};
+    return {{"log-off", sessionEnd}, {"Ctrl+C", ctrlC}};
 #else
     const auto raise = [](int number) { return [number] { std::raise(number); }; };
     return {{"SIGTERM", raise(SIGTERM)}, {"SIGINT", raise(SIGINT)}, {"SIGHUP", raise(SIGHUP)}};

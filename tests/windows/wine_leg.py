@@ -130,6 +130,38 @@ def play(session, program, env, steps, log, shot):
         game.stop()
 
 
+DPI_KEYS = [r"HKCU\Control Panel\Desktop", r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"]
+
+
+def set_dpi(prefix, dpi):
+    for key in DPI_KEYS:
+        result = prefix.run(["reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                            timeout=60)
+        check(result.returncode == 0, "could not set LogPixels under %s" % key)
+
+
+def on_screen_at_120_dpi(session, prefix, program, steps, log):
+    """At 120 dpi the window takes 1.25 device pixels a pixel (381 x 431): placed at its designed
+    corner it would run off a 768-pixel screen, so it is moved inside, frame and all."""
+    set_dpi(prefix, 120)
+    game = Game(session, program, log, steps, env=prefix.env, wait_scale=4.0)
+    try:
+        window = game.open_game()
+        settle(0.5)
+        x, y, width, height = game.client_geometry(window)
+        left, right, top, bottom = game.frame_extents(window)
+        screen = game.screen()
+        check((width, height) == (381, 431), "the client area at 120 dpi is %dx%d, expected 381x431" % (width, height))
+        check(x - left >= 0 and y - top >= 0 and x + width + right <= screen.width and y + height + bottom <= screen.height,
+              "the window's frame at %d,%d %dx%d is not inside the %dx%d screen"
+              % (x - left, y - top, width + left + right, height + top + bottom, screen.width, screen.height))
+        game.key("alt+F4")
+        game.expect_clean_exit()
+    finally:
+        game.stop()
+        set_dpi(prefix, 96)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True)
@@ -181,6 +213,14 @@ def main():
             except CaseFailure as failure:
                 failures.append("the game under Wine: %s (steps: %s)" % (failure, "; ".join(steps)))
                 session.save_snapshots(os.path.join(folder, "failure-shots"))
+
+        with timed("the window at 120 dpi"):
+            steps = []
+            try:
+                on_screen_at_120_dpi(session, prefix, wrapper(folder, os.path.join(build, "tolmi.exe")), steps,
+                                     os.path.join(folder, "game.log"))
+            except CaseFailure as failure:
+                failures.append("at 120 dpi: %s (steps: %s)" % (failure, "; ".join(steps)))
 
         with timed("silent install, and the installed program"):
             steps = []
