@@ -79,9 +79,20 @@ class WinePrefix:
         return out
 
     def close(self):
+        """Ends the server and every Wine process of the prefix; returns the pids of any left."""
         subprocess.run([WINESERVER, "-k"], env=self.env, stdout=self.log, stderr=self.log, timeout=60)
         subprocess.run([WINESERVER, "-w"], env=self.env, stdout=self.log, stderr=self.log, timeout=60)
         self.log.close()
+        wanted = ("WINEPREFIX=%s" % self.env["WINEPREFIX"]).encode()
+        left = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/environ" % entry, "rb") as environ:
+                    if wanted in environ.read().split(b"\0"):
+                        left.append(int(entry))
+            except (OSError, ValueError):
+                continue
+        return left
 
 
 def wrapper(folder, exe):
@@ -140,21 +151,24 @@ def set_dpi(prefix, dpi):
         check(result.returncode == 0, "could not set LogPixels under %s" % key)
 
 
-def on_screen_at_120_dpi(session, prefix, program, steps, log):
+def on_screen_at_120_dpi(session, prefix, program_exe, steps, log):
     """At 120 dpi the window takes 1.25 device pixels a pixel (381 x 431): placed at its designed
     corner it would run off a 768-pixel screen, so it is moved inside, frame and all."""
     set_dpi(prefix, 120)
-    game = Game(session, program, log, steps, env=prefix.env, wait_scale=4.0)
+    game = Game(session, wrapper(os.path.dirname(log), program_exe), log, steps, env=prefix.env, wait_scale=4.0)
     try:
         window = game.open_game()
         settle(0.5)
-        x, y, width, height = game.client_geometry(window)
-        left, right, top, bottom = game.frame_extents(window)
-        screen = game.screen()
+        width, height = game.client_geometry(window)[2:]
         check((width, height) == (381, 431), "the client area at 120 dpi is %dx%d, expected 381x431" % (width, height))
-        check(x - left >= 0 and y - top >= 0 and x + width + right <= screen.width and y + height + bottom <= screen.height,
-              "the window's frame at %d,%d %dx%d is not inside the %dx%d screen"
-              % (x - left, y - top, width + left + right, height + top + bottom, screen.width, screen.height))
+        # The frame as Windows reckons with it (openbox draws one of its own around Wine's windows).
+        out = subprocess.run([WINE, os.path.join(os.path.dirname(program_exe), "window_rect.exe"), MAIN_CAPTION],
+                             env=prefix.env, capture_output=True, text=True, timeout=60).stdout.split()
+        check(len(out) == 10, "window_rect gave %r" % out)
+        frame, work = [int(v) for v in out[1:5]], [int(v) for v in out[6:10]]
+        check(frame[0] >= work[0] and frame[1] >= work[1] and frame[2] <= work[2] and frame[3] <= work[3],
+              "the window's frame %r is not inside the work area %r" % (frame, work))
+        steps.append("frame %r inside the work area %r" % (frame, work))
         game.key("alt+F4")
         game.expect_clean_exit()
     finally:
@@ -217,8 +231,9 @@ def main():
         with timed("the window at 120 dpi"):
             steps = []
             try:
-                on_screen_at_120_dpi(session, prefix, wrapper(folder, os.path.join(build, "tolmi.exe")), steps,
+                on_screen_at_120_dpi(session, prefix, os.path.join(build, "tolmi.exe"), steps,
                                      os.path.join(folder, "game.log"))
+                print("   at 120 dpi: %s" % "; ".join(steps))
             except CaseFailure as failure:
                 failures.append("at 120 dpi: %s (steps: %s)" % (failure, "; ".join(steps)))
 
@@ -239,7 +254,9 @@ def main():
                 failures.append("the installed program: %s (steps: %s)" % (failure, "; ".join(steps)))
     finally:
         if prefix is not None:
-            prefix.close()
+            left = prefix.close()
+            if left:
+                failures.append("Wine processes left running: %r" % left)
         session.close()
     for failure in failures:
         print("FAILED: %s" % failure)
