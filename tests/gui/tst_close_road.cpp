@@ -58,7 +58,8 @@ void CloseRoadTest::endsTheRunWithStatusZero_data()
     // clang-format on
     // A desktop logging out, Ctrl+C in a terminal, kill.
     for (const EndSignalSender& sender : EndSignalSenders())
-        QTest::addRow("%s mid-game", sender.name.constData()) << "100" << 2 << Closer([send = sender.send](Tchis&) { send(); });
+        QTest::addRow("%s mid-game", sender.name.constData())
+            << "100" << 2 << Closer([send = sender.send](Tchis&) { send(); });
 }
 
 void CloseRoadTest::endsTheRunWithStatusZero()

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     monitor.cbSize = sizeof monitor;
     ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    std::printf("window %ld %ld %ld %ld work %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom, work.left,
-                work.top, work.right, work.bottom);
+    std::printf("window %ld %ld %ld %ld work %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom,
+                work.left, work.top, work.right, work.bottom);
     return 0;
 }
