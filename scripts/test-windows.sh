@@ -56,7 +56,7 @@ step() {
 }
 
 step "packages" scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt scripts/packages-windows.txt
-step "cross Qt" scripts/build-cross-qt.sh >/dev/null
+step "cross Qt" scripts/build-cross-qt.sh
 step "tolmi.exe, the tests, the zip and the installer" scripts/package-windows.sh "$build"
 
 if [[ -z "$linux_program" ]]; then
