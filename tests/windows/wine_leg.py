@@ -217,8 +217,13 @@ def main():
                                   os.path.join(shots, "wine.png"))
                 check(size == CLIENT, "the client area under Wine is %dx%d, expected %dx%d" % (size + CLIENT))
                 if linux_program:
-                    linux_size, linux_rows = play(session, linux_program, {"QT_QPA_PLATFORM": "xcb"}, steps,
-                                                  log, os.path.join(shots, "linux.png"))
+                    # Its caches and runtime folder in the build tree too.
+                    runtime = os.path.join(folder, "linux-runtime")
+                    os.makedirs(runtime, mode=0o700, exist_ok=True)
+                    linux_env = {"QT_QPA_PLATFORM": "xcb", "XDG_CACHE_HOME": os.path.join(folder, "linux-cache"),
+                                 "XDG_RUNTIME_DIR": runtime}
+                    linux_size, linux_rows = play(session, linux_program, linux_env, steps, log,
+                                                  os.path.join(shots, "linux.png"))
                     check(linux_size == size, "client areas differ: Wine %r, Linux %r" % (size, linux_size))
                     for memo in MEMO_BOXES:
                         apart = max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a, b in zip(rows[memo], linux_rows[memo]))
