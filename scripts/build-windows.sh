@@ -23,15 +23,15 @@ jobs="${TOLMI_JOBS:-$(nproc)}"
 ((jobs > 8)) && jobs=8
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
-  -DTOLMI_WERROR=ON -DTOLMI_ODDS=OFF -DTOLMI_BENCHMARKS=OFF >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log" >&2
+  -DTOLMI_WERROR=ON -DTOLMI_ODDS=OFF -DTOLMI_BENCHMARKS=OFF >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log" >&2
   exit 1
 }
-mv "$build.configure.log" "$build/configure.log"
 cmake --build "$build" --parallel "$jobs"
