@@ -60,8 +60,6 @@ class WinePrefix:
             "FONTCONFIG_FILE": fonts,
             "XDG_CACHE_HOME": os.path.join(folder, "cache"),
             "QT_QPA_PLATFORM": "windows",
-            # Wine has no non-client scaling: Qt says so for every window.
-            "QT_LOGGING_RULES": "qt.qpa.window=false",
         })
         self.log = open(os.path.join(folder, "wine.log"), "ab")
         os.makedirs(self.env["WINEPREFIX"])
