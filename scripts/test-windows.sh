@@ -26,6 +26,10 @@ Nothing is left running. The time of each step is printed.
 HELP
 }
 
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  usage
+  exit 0
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows"
 linux_program=""
