@@ -17,7 +17,7 @@ import accessibility
 from conftest import skip_or_fail
 from game import MAIN_CAPTION, PROMPT_CAPTION, check
 from play import cases, finish
-from xsession import start_buses, stop_child, wait_until
+from xsession import CaseFailure, start_buses, stop_child, wait_until
 
 SESSION_BUS = False  # the point of the file: a session with no bus
 
@@ -97,9 +97,22 @@ def test_no_bus_of_its_own(ctx):
     if _sanitized(ctx.program):
         # LeakSanitizer cannot run under ptrace; the sanitized build's leak checks run elsewhere.
         env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-    game = ctx.launch(program=tracer, env=env)
-    game.pid = wait_until("the traced game to start", lambda: next(iter(_children(game.process.pid)), None), 10)
-    game.wait_alone(PROMPT_CAPTION, timeout=20)
+    # Under ptrace, with many sessions at once, a traced start now and then stalls before its first
+    # window (1 start in 12 with 14 sessions at once; none in 28 starts of the same case without
+    # strace): a stalled start is ended and tried again, three starts in all.
+    for start in range(3):
+        open(trace_path, "w").close()
+        game = ctx.launch(program=tracer, env=env)
+        game.pid = wait_until("the traced game to start", lambda: next(iter(_children(game.process.pid)), None), 10)
+        try:
+            game.wait_alone(PROMPT_CAPTION, timeout=20)
+            break
+        except CaseFailure:
+            # strace lets its tracee run on when it is ended itself: the game goes first.
+            os.kill(game.pid, signal.SIGKILL)
+            game.stop()
+            if start == 2:
+                raise
     game.key("Return")
     game.main = game.wait_alone(MAIN_CAPTION)
     finish(game)
