@@ -187,10 +187,33 @@ public:
             maximise_->setEnabled(false);
             connect(minimise_, &QAbstractButton::clicked, this, [this] { minimise(); });
             auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), &window);
-            connect(menuKey, &QShortcut::activated, this, [this] { openMenu(QPoint(icon_->x(), height())); });
+            connect(menuKey, &QShortcut::activated, this, [this] {
+                if (!isHidden())
+                    openMenu(QPoint(icon_->x(), height()));
+            });
         }
         window.installEventFilter(this);
         layOut();
+    }
+
+    // Shows or hides the frame and the bar. The client area keeps its size: the window's
+    // contents margins become the frame's or none, and a window of fixed size that does not fit
+    // itself to its client area (the form does) grows or shrinks by the frame.
+    void setShown(bool shown)
+    {
+        const QMargins before = window_.contentsMargins();
+        const QMargins after = shown ? OwnFrameMargins() : QMargins();
+        if (shown == !isHidden() && before == after)
+            return;
+        const QSize sizeBefore = window_.size();
+        const bool fixed = window_.minimumSize() == window_.maximumSize();
+        setVisible(shown);
+        window_.setContentsMargins(after);
+        const QSize change(after.left() + after.right() - before.left() - before.right(),
+                           after.top() + after.bottom() - before.top() - before.bottom());
+        if (fixed && window_.size() == sizeBefore && !change.isNull())
+            window_.setFixedSize(sizeBefore + change);
+        window_.update();
     }
 
 protected:
@@ -200,7 +223,8 @@ protected:
             switch (event->type()) {
             case QEvent::Paint:
                 // The window's own painting draws nothing over its ground: the frame goes first.
-                paintFrame();
+                if (!isHidden())
+                    paintFrame();
                 break;
             case QEvent::Resize:
                 layOut();
@@ -320,6 +344,10 @@ private:
 
 bool DrawsOwnFrame() { return forced || (onWayland() && !CompositorOffersFrames()); }
 
+bool MayDrawOwnFrame() { return DrawsOwnFrame() || (onWayland() && CanFollowCompositorFrames()); }
+
+QMargins OwnFrameMargins() { return {kFrame, kFrame + barHeight() + kBarGap, kFrame, kFrame}; }
+
 void ForceOwnFrame(bool on) { forced = on; }
 
 void UseOwnFrame(QWidget& window, FrameBoxes boxes)
@@ -330,12 +358,21 @@ void UseOwnFrame(QWidget& window, FrameBoxes boxes)
         auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), &window);
         QObject::connect(closeKey, &QShortcut::activated, &window, [&window] { closeByRequest(window); });
     }
-    if (!DrawsOwnFrame())
+    if (!MayDrawOwnFrame())
         return;
-    // Qt drops the frameless hint beside hints for a title bar's buttons.
+    // Qt drops the frameless hint beside hints for a title bar's buttons. Frameless, Qt asks the
+    // compositor nothing about the frame: where the game follows the compositor's choice, the
+    // game asks itself.
     window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
-    window.setContentsMargins(kFrame, kFrame + barHeight() + kBarGap, kFrame, kFrame);
-    new TitleBar(window, boxes);
+    auto* bar = new TitleBar(window, boxes);
+    if (DrawsOwnFrame()) {
+        bar->setShown(true);
+        return;
+    }
+    // Until the compositor chooses, its frame is taken to be the one: it draws it unless it says
+    // otherwise.
+    bar->setShown(false);
+    FollowCompositorFrame(window, [bar](bool drawOwn) { bar->setShown(drawOwn); });
 }
 
 int OwnFrameWidthFor(const QString& caption)
