@@ -197,22 +197,15 @@ public:
     }
 
     // Shows or hides the frame and the bar. The client area keeps its size: the window's
-    // contents margins become the frame's or none, and a window of fixed size that does not fit
-    // itself to its client area (the form does) grows or shrinks by the frame.
+    // contents margins become the frame's or none, and the window grows or shrinks with them
+    // (the form fits itself to its client area, a layout sizes its window).
     void setShown(bool shown)
     {
-        const QMargins before = window_.contentsMargins();
-        const QMargins after = shown ? OwnFrameMargins() : QMargins();
-        if (shown == !isHidden() && before == after)
+        const QMargins margins = shown ? OwnFrameMargins() : QMargins();
+        if (shown == !isHidden() && window_.contentsMargins() == margins)
             return;
-        const QSize sizeBefore = window_.size();
-        const bool fixed = window_.minimumSize() == window_.maximumSize();
         setVisible(shown);
-        window_.setContentsMargins(after);
-        const QSize change(after.left() + after.right() - before.left() - before.right(),
-                           after.top() + after.bottom() - before.top() - before.bottom());
-        if (fixed && window_.size() == sizeBefore && !change.isNull())
-            window_.setFixedSize(sizeBefore + change);
+        window_.setContentsMargins(margins);
         window_.update();
     }
 
@@ -372,7 +365,16 @@ void UseOwnFrame(QWidget& window, FrameBoxes boxes)
     // Until the compositor chooses, its frame is taken to be the one: it draws it unless it says
     // otherwise.
     bar->setShown(false);
-    FollowCompositorFrame(window, [bar](bool drawOwn) { bar->setShown(drawOwn); });
+    FollowCompositorFrame(window, [&window](bool drawOwn) { ShowOwnFrame(window, drawOwn); });
+}
+
+void ShowOwnFrame(QWidget& window, bool shown)
+{
+    // The bar has no meta-object of its own for findChild to cast to.
+    auto* bar =
+        dynamic_cast<TitleBar*>(window.findChild<QWidget*>(QStringLiteral("TitleBar"), Qt::FindDirectChildrenOnly));
+    if (bar != nullptr)
+        bar->setShown(shown);
 }
 
 int OwnFrameWidthFor(const QString& caption)

@@ -43,5 +43,10 @@ void ForceOwnFrame(bool on);
 // icon and a right click on the bar open the system menu. Under X it leaves the window alone.
 void UseOwnFrame(QWidget& window, FrameBoxes boxes = FrameBoxes::CloseOnly);
 
+// Shows or hides the own frame of a window that UseOwnFrame() gave one, as the window does when
+// the compositor leaves the frame to it or takes it back. The client area keeps its size, so the
+// window grows or shrinks by the frame. A window without an own frame is left alone.
+void ShowOwnFrame(QWidget& window, bool shown);
+
 // The narrowest window whose own title bar with the close box alone shows `caption` whole.
 int OwnFrameWidthFor(const QString& caption);
