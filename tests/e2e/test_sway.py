@@ -70,7 +70,7 @@ def _frame_switched(game, ctx, command, caption, client, boxes):
         check_title_bar(game, ctx, window, "'%s' under %s" % (caption, command), boxes)
         game.client_offset = (FRAME, CLIENT_TOP)
     else:
-        check_one_title_bar(game, ctx, window, "'%s' under %s" % (caption, command), boxes)
+        window = check_one_title_bar(game, ctx, window, "'%s' under %s" % (caption, command), boxes)
         game.client_offset = (0, 0)
     return window
 
