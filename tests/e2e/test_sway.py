@@ -39,7 +39,7 @@ def _drawn_size(ctx, game, caption):
     """The size of the surface the game draws for its window `caption`, as the game tells it
     (sway's account of a tile gives the tile's)."""
     for found in accessibility.objects(ctx.session.env, game.pid):
-        if found["role"] in ("frame", "dialog") and found["name"] == caption and found["extents"]:
+        if found["role"] in (accessibility.FRAME, accessibility.DIALOG) and found["name"] == caption and found["extents"]:
             return tuple(found["extents"][2:4])
     return None
 
