@@ -135,24 +135,27 @@ void TForm::applyTabOrder()
         setTabOrder(order[i - 1]->widget, order[i]->widget);
 }
 
-void TForm::BindEvents(const std::map<std::string_view, TNotifyEvent>& handlers)
+void TForm::BindDescription()
 {
-    const auto handlerFor = [&](std::string_view name) -> TNotifyEvent {
-        if (name.empty())
+    const auto bound = [this](HandlerBinding handler) -> TNotifyEvent {
+        if (handler == nullptr)
             return {};
-        const auto found = handlers.find(name);
-        if (found == handlers.end()) {
-            std::fprintf(stderr, "tolmi: the window names a handler it does not have: %.*s\n",
-                         static_cast<int>(name.size()), name.data());
-            std::abort();
-        }
-        return found->second;
+        return [this, handler](TObject* sender) { handler(*this, sender); };
     };
-    OnCreate = handlerFor(description_.onCreate);
+    OnCreate = bound(description_.onCreate);
     for (const Placed& placed : controls_) {
+        if (placed.description->member != nullptr)
+            placed.description->member(*this, *placed.widget);
         if (auto* button = dynamic_cast<TButton*>(placed.widget))
-            button->OnClick = handlerFor(placed.description->onClick);
+            button->OnClick = bound(placed.description->onClick);
     }
+}
+
+void WrongControlKind(const QWidget& control)
+{
+    const QByteArray name = control.objectName().toUtf8();
+    std::fprintf(stderr, "tolmi: the window's member for %s is not of the control's kind\n", name.constData());
+    std::abort();
 }
 
 QWidget* TForm::controlNamed(std::string_view name) const
