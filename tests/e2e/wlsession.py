@@ -13,7 +13,7 @@ import socket
 import subprocess
 import tempfile
 
-from png_read import png_rgba
+from PIL import Image
 from xsession import CaseFailure, base_env, start_buses, start_child, stop_processes, wait_until
 
 SCREEN = (1024, 768)
@@ -148,8 +148,11 @@ class WestonSession:
             if result.returncode != 0 or len(shots) != 1:
                 raise CaseFailure("weston-screenshooter took no picture: %s"
                                    % result.stderr.decode(errors="replace").strip())
-            with open(os.path.join(folder, shots[0]), "rb") as shot:
-                return png_rgba(shot.read())
+            with Image.open(os.path.join(folder, shots[0])) as shot:
+                rgba = shot.convert("RGBA")
+            width, height = rgba.size
+            pixels = rgba.tobytes()
+            return width, height, [pixels[y * 4 * width:(y + 1) * 4 * width] for y in range(height)]
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
