@@ -16,7 +16,7 @@ template <class>
 struct MemberTraits;
 
 template <class Form, class Control>
-struct MemberTraits<Control* Form::*> {
+struct MemberTraits<Control * Form::*> {
     using FormType = Form;
     using ControlType = Control;
 };
