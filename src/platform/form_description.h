@@ -1,5 +1,6 @@
 #pragma once
 
+#include "border_style.h"
 #include "colors.h"
 #include "events.h"
 
@@ -14,8 +15,6 @@
 // builder in TForm turns a description into widgets.
 
 enum class ControlKind { Label, Edit, Memo, Panel, Button };
-
-enum class BorderStyle { None, Single };
 
 enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
