@@ -60,9 +60,10 @@ struct ControlDescription {
 };
 
 // What a screen reader says of a control beyond its kind and text. A label's caption is already
-// its name; a field is named for what its number means.
+// its name; a field is named for what its number means. The control is the one whose row binds
+// the same member.
 struct AccessibleDescription {
-    std::string_view control;
+    MemberBinding control;
     std::string_view name; // empty: the control's own text
     std::string_view description;
 };

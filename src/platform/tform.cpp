@@ -64,7 +64,7 @@ TForm::TForm(const FormDescription& description) : description_(description)
     }
     applyTabOrder();
     for (const AccessibleDescription& accessible : description.accessibility) {
-        QWidget* widget = FindControl<QWidget>(accessible.control);
+        QWidget* widget = controlBoundTo(accessible.control);
         if (!accessible.name.empty())
             widget->setAccessibleName(Utf8Text(accessible.name));
         widget->setAccessibleDescription(Utf8Text(accessible.description));
@@ -155,6 +155,16 @@ void WrongControlKind(const QWidget& control)
 {
     const QByteArray name = control.objectName().toUtf8();
     std::fprintf(stderr, "tolmi: the window's member for %s is not of the control's kind\n", name.constData());
+    std::abort();
+}
+
+QWidget* TForm::controlBoundTo(MemberBinding member) const
+{
+    for (const Placed& placed : controls_) {
+        if (placed.description->member == member)
+            return placed.widget;
+    }
+    std::fprintf(stderr, "tolmi: the window's accessible names refer to a member no control is bound to\n");
     std::abort();
 }
 

@@ -85,6 +85,7 @@ private:
     };
 
     QWidget* controlNamed(std::string_view name) const;
+    QWidget* controlBoundTo(MemberBinding member) const;
     [[noreturn]] static void missingControl(std::string_view name);
     double measureScale() const;
     void applyTabOrder();

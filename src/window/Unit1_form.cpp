@@ -46,15 +46,15 @@ constexpr ControlDescription kControls[] = {
 
 // clang-format off
 constexpr AccessibleDescription kAccessibility[] = {
-//   control     name                                   description
-    {"Button1", "Кинуть монету",                       "Бросок стоит одну монету"},
-    {"Edit1",   "Число броска",                        "Выигрыш, когда число равно одной из комбинаций таблицы"},
-    {"Edit3",   "Ваши монеты",                         "Монеты по 5 руб."},
-    {"Label1",  "",                                    "Сообщение о броске"},
-    {"Panel1",  "Таблица выплат",                      ""},
-    {"Memo1",   "Таблица выплат: комбинации",          ""},
-    {"Memo2",   "Таблица выплат: выигрыш в монетах",   ""},
-    {"Button2", "Выход",                               "Закрыть игру"},
+//   control                  name                                   description
+    {Member<&Tchis::Button1>, "Кинуть монету",                       "Бросок стоит одну монету"},
+    {Member<&Tchis::Edit1>,   "Число броска",                        "Выигрыш, когда число равно одной из комбинаций таблицы"},
+    {Member<&Tchis::Edit3>,   "Ваши монеты",                         "Монеты по 5 руб."},
+    {Member<&Tchis::Label1>,  "",                                    "Сообщение о броске"},
+    {Member<&Tchis::Panel1>,  "Таблица выплат",                      ""},
+    {Member<&Tchis::Memo1>,   "Таблица выплат: комбинации",          ""},
+    {Member<&Tchis::Memo2>,   "Таблица выплат: выигрыш в монетах",   ""},
+    {Member<&Tchis::Button2>, "Выход",                               "Закрыть игру"},
 };
 // clang-format on
 
