@@ -14,7 +14,9 @@ import subprocess
 import tempfile
 
 from PIL import Image
+
 from xsession import CaseFailure, base_env, start_buses, start_child, stop_processes, wait_until
+from xwd_png import rgba_rows
 
 SCREEN = (1024, 768)
 
@@ -149,10 +151,7 @@ class WestonSession:
                 raise CaseFailure("weston-screenshooter took no picture: %s"
                                    % result.stderr.decode(errors="replace").strip())
             with Image.open(os.path.join(folder, shots[0])) as shot:
-                rgba = shot.convert("RGBA")
-            width, height = rgba.size
-            pixels = rgba.tobytes()
-            return width, height, [pixels[y * 4 * width:(y + 1) * 4 * width] for y in range(height)]
+                return shot.width, shot.height, rgba_rows(shot)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

@@ -51,6 +51,13 @@ class XwdImage:
         return out.getvalue()
 
 
+def rgba_rows(image):
+    """A Pillow image as rows of RGBA bytes, top to bottom: how the Wayland cases read a screen."""
+    rgba = image.convert("RGBA")
+    data, stride = rgba.tobytes(), 4 * rgba.width
+    return [data[y * stride:(y + 1) * stride] for y in range(rgba.height)]
+
+
 def xwd_to_png(xwd, box=None):
     """Returns PNG bytes (RGB) for the XWD image in `xwd` (bytes); `box` (x, y, width, height)
     keeps only that part of the screen."""
