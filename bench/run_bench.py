@@ -4,7 +4,8 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
 
 - tolmi_bench (Google Benchmark, repetitions in random order, medians): the generator floor, the
   throw rules, the odds simulation, clicks on the shown window in turn with clicks on the floor
-  window (the ratio is the median of the batch ratios), and the click handler alone;
+  window (the ratio is the median of the batch ratios), the click handler alone, and pastes of 1,
+  2 and 4 MB into Memo1 against a plain QTextEdit (one pair each);
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
 - tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
 
@@ -77,6 +78,12 @@ def rows_from_benchmarks(figures):
     if click:
         rows.append(("click on the shown window, until painted", "%.1f us" % click["game_us"],
                      "plain Qt window %.1f us" % click["floor_us"], click["ratio"], "at most", 1.2))
+    for megabytes in (1, 2, 4):
+        paste = next((entry for name, entry in figures.items()
+                      if name.startswith("MemoPasteVsPlain/%d/" % megabytes)), None)
+        if paste:
+            rows.append(("paste of %d MB of pay rows into Memo1, until handled" % megabytes, "%.2f s" % paste["game_s"],
+                         "plain QTextEdit %.2f s" % paste["floor_s"], paste["ratio"], "at most", 1.2))
     handler = figures.get("Button1ClickHandlerOnly")
     if handler:
         rows.append(("Button1Click handler alone, window never shown", "%.1f us" % (seconds(handler) * 1e6),

@@ -4,7 +4,8 @@
 # Usage: scripts/soak.sh [runs, default 10] [preset, default dev]
 # The load is a busy loop per core, started here and ended here by its process id, whatever way
 # the script ends; `stress-ng` is used instead when it is installed. After the runs the script
-# checks that the system's and the user's font caches are as they were before.
+# checks that the system's and the user's font caches hold what they held before (their
+# contents: an unchanged cache that another program rewrote meanwhile is no failure).
 set -euo pipefail
 # --help (or -h) prints the comment above and does nothing else.
 if [[ ${1:-} == --help || ${1:-} == -h ]]; then
@@ -23,14 +24,9 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$((cores < 8 ? cores : 8))}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 
-# The font caches that a test must not touch, as file names, sizes, times and checksums.
+# The font caches that a test must not touch, by contents (scripts/font-caches.sh).
 font_caches() {
-  local folder
-  for folder in /var/cache/fontconfig "${HOME:-/nonexistent}/.cache/fontconfig" "${HOME:-/nonexistent}/.fontconfig"; do
-    [ -d "$folder" ] || continue
-    find "$folder" -type f -printf '%p %s %T@\n' | sort
-    find "$folder" -type f -exec sha256sum {} + | sort
-  done
+  scripts/font-caches.sh /var/cache/fontconfig "${HOME:-/nonexistent}/.cache/fontconfig" "${HOME:-/nonexistent}/.fontconfig"
 }
 caches_before=$(font_caches)
 
@@ -75,7 +71,7 @@ stop_load
 
 echo "soak: $((runs - failed_runs)) of $runs runs passed in $((SECONDS - started)) s"
 if [ "$(font_caches)" != "$caches_before" ]; then
-  echo "soak: the system's or the user's font cache changed during the runs:"
+  echo "soak: the contents of the system's or the user's font cache changed during the runs:"
   diff <(echo "$caches_before") <(font_caches) | head -20 || true
   exit 1
 fi

@@ -1,9 +1,17 @@
 #include "compositor_frames.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #if TOLMI_WAYLAND_CLIENT
 #include <wayland-client-core.h>
+#if TOLMI_QT_NATIVE_INTERFACE
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <dlfcn.h>
 
@@ -16,8 +24,9 @@ namespace {
 #if TOLMI_WAYLAND_CLIENT
 // The name under which a compositor offers server-side decorations.
 constexpr const char* kDecorationManager = "zxdg_decoration_manager_v1";
-// wl_display.get_registry, the display's request 1.
+// wl_display.get_registry, the display's request 1; wl_registry.bind, the registry's request 0.
 constexpr std::uint32_t kGetRegistry = 1;
+constexpr std::uint32_t kBind = 0;
 
 // The Wayland client library, taken from the process (Qt's Wayland plugin has loaded it) when the
 // game runs on Wayland: the game does not link it, so that elsewhere it costs nothing at start.
@@ -28,6 +37,13 @@ struct WaylandClient {
     decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
     decltype(&wl_proxy_add_listener) addListener = nullptr;
     decltype(&wl_proxy_destroy) destroy = nullptr;
+    decltype(&wl_proxy_get_version) version = nullptr;
+    decltype(&wl_proxy_set_queue) setQueue = nullptr;
+    decltype(&wl_proxy_create_wrapper) createWrapper = nullptr;
+    decltype(&wl_proxy_wrapper_destroy) destroyWrapper = nullptr;
+    decltype(&wl_display_create_queue) createQueue = nullptr;
+    decltype(&wl_display_roundtrip_queue) roundtripQueue = nullptr;
+    decltype(&wl_event_queue_destroy) destroyQueue = nullptr;
     const wl_interface* registryInterface = nullptr;
 
     bool load()
@@ -44,7 +60,10 @@ struct WaylandClient {
         return symbol(connect, "wl_display_connect") && symbol(roundtrip, "wl_display_roundtrip") &&
                symbol(disconnect, "wl_display_disconnect") && symbol(marshalFlags, "wl_proxy_marshal_flags") &&
                symbol(addListener, "wl_proxy_add_listener") && symbol(destroy, "wl_proxy_destroy") &&
-               symbol(registryInterface, "wl_registry_interface");
+               symbol(version, "wl_proxy_get_version") && symbol(setQueue, "wl_proxy_set_queue") &&
+               symbol(createWrapper, "wl_proxy_create_wrapper") && symbol(destroyWrapper, "wl_proxy_wrapper_destroy") &&
+               symbol(createQueue, "wl_display_create_queue") && symbol(roundtripQueue, "wl_display_roundtrip_queue") &&
+               symbol(destroyQueue, "wl_event_queue_destroy") && symbol(registryInterface, "wl_registry_interface");
     }
 };
 
@@ -87,6 +106,179 @@ bool offersDecorationManager()
     client.disconnect(display);
     return offered;
 }
+
+#if TOLMI_QT_NATIVE_INTERFACE
+// The decoration protocol's two interfaces, as its XML describes them: the manager makes a
+// toplevel's decoration object (get_toplevel_decoration, request 1; destroy, 0), and the object
+// is told the compositor's choice in its one event, configure (mode: 1 the client's frame, 2 the
+// compositor's). Object arguments need no interface of their own here: only the compositor
+// checks them.
+constexpr std::uint32_t kGetToplevelDecoration = 1;
+constexpr std::uint32_t kDestroyDecoration = 0;
+constexpr std::uint32_t kClientSide = 1;
+
+const wl_interface* noTypes[] = {nullptr, nullptr};
+const wl_message decorationRequests[] = {
+    {"destroy", "", noTypes}, {"set_mode", "u", noTypes}, {"unset_mode", "", noTypes}};
+const wl_message decorationEvents[] = {{"configure", "u", noTypes}};
+const wl_interface decorationInterface = {"zxdg_toplevel_decoration_v1", 1, 3, decorationRequests, 1, decorationEvents};
+const wl_interface* managerTypes[] = {&decorationInterface, nullptr};
+const wl_message managerRequests[] = {{"destroy", "", noTypes}, {"get_toplevel_decoration", "no", managerTypes}};
+const wl_interface managerInterface = {kDecorationManager, 1, 2, managerRequests, 0, nullptr};
+
+const WaylandClient* loadedClient()
+{
+    static WaylandClient client;
+    static const bool loaded = client.load();
+    return loaded ? &client : nullptr;
+}
+
+QPlatformNativeInterface* nativeInterface() { return QGuiApplication::platformNativeInterface(); }
+
+// Qt's own connection to the compositor.
+wl_display* qtDisplay()
+{
+    QPlatformNativeInterface* native = nativeInterface();
+    return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+}
+
+struct GlobalName {
+    std::uint32_t name = 0;
+};
+
+void recordManager(void* data, wl_proxy*, std::uint32_t name, const char* interface, std::uint32_t)
+{
+    if (std::strcmp(interface, kDecorationManager) == 0)
+        static_cast<GlobalName*>(data)->name = name;
+}
+
+const RegistryListener managerListener = {recordManager, globalRemoved};
+
+// The decoration manager on Qt's connection, bound once and kept while the game runs. The list
+// of globals is read on a queue of this question's own, so that none of Qt's events is handled
+// here; the manager then joins the default queue, whose events Qt dispatches on the main thread,
+// and with it every decoration object it makes.
+wl_proxy* bindManager(const WaylandClient& client, wl_display* display)
+{
+    wl_event_queue* queue = client.createQueue(display);
+    if (queue == nullptr)
+        return nullptr;
+    wl_proxy* manager = nullptr;
+    auto* wrapper = static_cast<wl_proxy*>(client.createWrapper(display));
+    if (wrapper != nullptr) {
+        client.setQueue(wrapper, queue);
+        wl_proxy* registry = client.marshalFlags(wrapper, kGetRegistry, client.registryInterface, 1, 0, nullptr);
+        client.destroyWrapper(wrapper);
+        if (registry != nullptr) {
+            GlobalName found;
+            client.addListener(
+                registry, reinterpret_cast<void (**)(void)>(const_cast<RegistryListener*>(&managerListener)), &found);
+            if (client.roundtripQueue(display, queue) >= 0 && found.name != 0) {
+                manager = client.marshalFlags(registry, kBind, &managerInterface, 1, 0, found.name,
+                                              managerInterface.name, 1U, nullptr);
+                if (manager != nullptr)
+                    client.setQueue(manager, nullptr);
+            }
+            client.destroy(registry);
+        }
+    }
+    client.destroyQueue(queue);
+    return manager;
+}
+
+wl_proxy* decorationManager()
+{
+    static wl_proxy* const manager = [] {
+        const WaylandClient* client = loadedClient();
+        wl_display* display = qtDisplay();
+        return client != nullptr && display != nullptr ? bindManager(*client, display) : nullptr;
+    }();
+    return manager;
+}
+
+// One window's question to the compositor: a decoration object for its toplevel, made each time
+// the window is shown (Qt makes a new toplevel then) and destroyed before Qt destroys the
+// toplevel on hiding the window, which it does just after QWindow::visibleChanged(false).
+class FrameChoice : public QObject {
+public:
+    FrameChoice(QWidget& window, std::function<void(bool)> drawOwn)
+        : QObject(&window), window_(window), drawOwn_(std::move(drawOwn))
+    {
+        window.installEventFilter(this);
+    }
+
+    ~FrameChoice() override { withdraw(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A widget is told ShowToParent once its window has been shown, which gave it its toplevel.
+        if (watched == &window_ && event->type() == QEvent::ShowToParent)
+            ask();
+        else if (watched == handle_ && event->type() == QEvent::PlatformSurface &&
+                 static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                     QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            withdraw();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void ask()
+    {
+        QWindow* handle = window_.windowHandle();
+        if (handle == nullptr || decoration_ != nullptr)
+            return;
+        if (handle != handle_) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+            connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
+                if (!visible)
+                    withdraw();
+            });
+        }
+        const WaylandClient* client = loadedClient();
+        wl_proxy* manager = decorationManager();
+        auto* toplevel = static_cast<wl_proxy*>(nativeInterface()->nativeResourceForWindow("xdg_toplevel", handle));
+        if (client == nullptr || manager == nullptr || toplevel == nullptr)
+            return;
+        decoration_ = client->marshalFlags(manager, kGetToplevelDecoration, &decorationInterface,
+                                           client->version(manager), 0, nullptr, toplevel);
+        if (decoration_ != nullptr)
+            client->addListener(decoration_,
+                                reinterpret_cast<void (**)(void)>(const_cast<DecorationListener*>(&listener)), this);
+    }
+
+    void withdraw()
+    {
+        if (decoration_ == nullptr)
+            return;
+        const WaylandClient* client = loadedClient();
+        client->marshalFlags(decoration_, kDestroyDecoration, nullptr, client->version(decoration_),
+                             WL_MARSHAL_FLAG_DESTROY);
+        decoration_ = nullptr;
+    }
+
+    // Called while Qt dispatches the compositor's events: the window changes its frame once that
+    // is over, queued, and not at all if it is gone by then.
+    static void configured(void* data, wl_proxy*, std::uint32_t mode)
+    {
+        auto* self = static_cast<FrameChoice*>(data);
+        QMetaObject::invokeMethod(self, [self, mode] { self->drawOwn_(mode == kClientSide); }, Qt::QueuedConnection);
+    }
+
+    struct DecorationListener {
+        void (*configure)(void*, wl_proxy*, std::uint32_t);
+    };
+    static const DecorationListener listener;
+
+    QWidget& window_;
+    std::function<void(bool)> drawOwn_;
+    QPointer<QWindow> handle_;
+    wl_proxy* decoration_ = nullptr;
+};
+
+const FrameChoice::DecorationListener FrameChoice::listener = {FrameChoice::configured};
+#endif
 #endif
 
 } // namespace
@@ -100,5 +292,25 @@ bool CompositorOffersFrames()
     return offered;
 #else
     return false;
+#endif
+}
+
+bool CanFollowCompositorFrames()
+{
+#if TOLMI_WAYLAND_CLIENT && TOLMI_QT_NATIVE_INTERFACE
+    return CompositorOffersFrames() && loadedClient() != nullptr && qtDisplay() != nullptr;
+#else
+    return false;
+#endif
+}
+
+void FollowCompositorFrame(QWidget& window, std::function<void(bool drawOwn)> drawOwn)
+{
+#if TOLMI_WAYLAND_CLIENT && TOLMI_QT_NATIVE_INTERFACE
+    if (CanFollowCompositorFrames())
+        new FrameChoice(window, std::move(drawOwn));
+#else
+    (void)window;
+    (void)drawOwn;
 #endif
 }

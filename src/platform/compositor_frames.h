@@ -1,7 +1,23 @@
 #pragma once
 
+#include <functional>
+
+class QWidget;
+
 // Whether the Wayland compositor the game runs on draws windows' frames itself: it offers
 // server-side decorations (the xdg-decoration protocol; KDE's kwin, sway and other wlroots
 // compositors do, GNOME's mutter and weston do not). Asked of the compositor once, on a
 // connection of its own; false off Wayland or where it cannot be asked.
 bool CompositorOffersFrames();
+
+// Whether the game can hear, window by window, which frame such a compositor chooses, and follow
+// it when the compositor changes its mind (sway's `border` and tiling commands): on Wayland, where
+// CompositorOffersFrames(), in a build with Qt's platform headers.
+bool CanFollowCompositorFrames();
+
+// Where CanFollowCompositorFrames(), asks the compositor each time `window` (a top-level widget,
+// frameless to Qt, so that Qt asks nothing of its own) is shown to choose its frame, and calls
+// `drawOwn` with every choice it makes for the window: true where it leaves the frame to the
+// game, false where it draws the frame itself. The question is withdrawn before Qt gives up the
+// window's surface, as the protocol asks. Elsewhere it does nothing.
+void FollowCompositorFrame(QWidget& window, std::function<void(bool drawOwn)> drawOwn);

@@ -3,7 +3,8 @@
 #include <functional>
 #include <memory>
 
-// Turns the signals by which a desktop or a terminal ends a program (SIGTERM, SIGINT, SIGHUP)
+// Turns the signals by which a desktop or a terminal ends a program (SIGTERM, SIGINT, SIGHUP; on
+// Windows a log-off or shut-down and a console's Ctrl+C, Ctrl+Break or close)
 // into a call of `closeRoad` on the thread that owns the windows, from its event loop, so that
 // the run ends the way closing its window ends it. While the returned object lives.
 class EndSignals {

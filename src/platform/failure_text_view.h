@@ -12,6 +12,9 @@ class QLabel;
 // letters in it stay between the apostrophes. Lines wrap at word boundaries, or inside a word
 // that is wider than the line.
 class FailureText : public QObject {
+    // Its own meta object: findChild<FailureText*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit FailureText(QLabel& label);
 

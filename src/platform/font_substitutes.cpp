@@ -1,5 +1,6 @@
 #include "font_substitutes.h"
 
+#include "bundled_fonts.h"
 #include "sysutils.h"
 
 #include <QFontDatabase>
@@ -32,6 +33,7 @@ const Resolved& resolve(std::string_view face)
     static std::map<std::string, Resolved, std::less<>> resolved;
     if (const auto found = resolved.find(face); found != resolved.end())
         return found->second;
+    AddBundledFonts();
     const QString named = Utf8Text(face);
     Resolved result{named, nullptr};
     if (!QFontDatabase::hasFamily(named)) {

@@ -36,8 +36,14 @@ inline constexpr LineHeightAt kPalatinoLineHeights[] = {{19, 26}, {24, 33}, {32,
 
 inline constexpr FontSubstitute kFontSubstitutes[] = {
     {"MS Sans Serif", "DejaVu Sans", "fonts-dejavu-core", kSansSerifLineHeights},
+#ifdef _WIN32
+    // The OpenType copy of P052 that the program carries, by the name Windows gives it (Windows'
+    // font engine knows no foundries).
+    {"Palatino Linotype", "P052", "fonts-urw-base35", kPalatinoLineHeights},
+#else
     // The OpenType copy of P052; the Type 1 copies of the same face have other metrics.
     {"Palatino Linotype", "P052 [UKWN]", "fonts-urw-base35", kPalatinoLineHeights},
+#endif
 };
 
 // The family to ask Qt for in place of `face`. Each face is looked up once a run.

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#ifdef TOLMI_X11
 #include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 
@@ -34,6 +36,7 @@ bool FrameFollower::eventFilter(QObject* watched, QEvent* event)
 
 bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
+#ifdef TOLMI_X11
     // The frame's size arrives as a property change on the X window: look again once Qt has
     // taken it in.
     if (eventType != "xcb_generic_event_t" || !window_.isVisible() || movedByPlayer_)
@@ -42,6 +45,12 @@ bool FrameFollower::nativeEventFilter(const QByteArray& eventType, void* message
     if ((generic->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
         static_cast<const xcb_property_notify_event_t*>(message)->window == window_.winId())
         QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+#else
+    // Other window systems tell the frame with the window's own events (Windows knows it before
+    // the window is shown).
+    (void)eventType;
+    (void)message;
+#endif
     return false;
 }
 

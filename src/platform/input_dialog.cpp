@@ -68,13 +68,14 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
     // The prompt and the field are as wide as the title bar needs for the whole caption.
+    // Where the compositor may switch between its frame and the game's, the wider of the two.
     int width = kFieldWidth;
-    if (DrawsOwnFrame()) {
-        const QMargins around = contentsMargins() + column->contentsMargins();
+    if (MayDrawOwnFrame()) {
+        const QMargins around = OwnFrameMargins() + column->contentsMargins();
         width = std::max(width, OwnFrameWidthFor(caption) - around.left() - around.right());
-    } else {
-        width = std::max(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras);
     }
+    if (!DrawsOwnFrame())
+        width = std::max(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras);
     prompt_->setFixedWidth(width);
     field_->setFixedWidth(width);
 

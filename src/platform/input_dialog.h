@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/prompt_limit.h"
+
 #include <QDialog>
 #include <QMargins>
 #include <QPoint>
@@ -20,7 +22,7 @@ public:
 
     QString Text() const;
 
-    static constexpr int kMaxLength = 255;
+    static constexpr int kMaxLength = static_cast<int>(tolmi::kPromptMostUnits);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,9 @@
 // button. Disabled while it has the focus, it hands the focus to no other control: the window
 // then has none.
 class TButton : public QPushButton {
+    // Its own meta object: findChild<TButton*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit TButton(QWidget* parent);
 

@@ -8,6 +8,9 @@
 // border and AutoSize (the defaults) its height follows its font: the font's height plus 8. A
 // paste is taken up to its first line break; a read-only field takes none at all.
 class TEdit : public QLineEdit {
+    // Its own meta object: findChild<TEdit*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit TEdit(QWidget* parent);
 

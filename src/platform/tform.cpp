@@ -19,10 +19,15 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// Pixels of the layout kept free at the screen's lower and right edges at a scale that is not whole
+// (clientPlaceFor).
+constexpr int kFractionalScaleRoom = 3;
 
 // The icon read in the format its name gives and no other: Qt then uses its own PNG reader, where
 // probing the contents would load every image format plugin first (about a millisecond at start).
@@ -219,8 +224,15 @@ QPoint TForm::clientPlaceFor(const QMargins& frame) const
     const QPoint toClient(frame.left(), frame.top());
     if (screen == nullptr)
         return designed + toClient;
-    return InsideArea(QRect(designed, size().grownBy(frame)), screen->availableGeometry(), devicePixelRatio()) +
-           toClient;
+    // At a scale that is not whole (120 dpi on Windows: 1.25 device pixels a pixel) the screen, the
+    // window's size and its frame are each rounded to whole pixels, and the placed frame was seen
+    // to end 3 device pixels below the screen: the window keeps that much room from the lower
+    // and right edges.
+    QRect area = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -kFractionalScaleRoom, -kFractionalScaleRoom);
+    return InsideArea(QRect(designed, size().grownBy(frame)), area, devicePixelRatio()) + toClient;
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)

@@ -187,10 +187,26 @@ public:
             maximise_->setEnabled(false);
             connect(minimise_, &QAbstractButton::clicked, this, [this] { minimise(); });
             auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), &window);
-            connect(menuKey, &QShortcut::activated, this, [this] { openMenu(QPoint(icon_->x(), height())); });
+            connect(menuKey, &QShortcut::activated, this, [this] {
+                if (!isHidden())
+                    openMenu(QPoint(icon_->x(), height()));
+            });
         }
         window.installEventFilter(this);
         layOut();
+    }
+
+    // Shows or hides the frame and the bar. The client area keeps its size: the window's
+    // contents margins become the frame's or none, and the window grows or shrinks with them
+    // (the form fits itself to its client area, a layout sizes its window).
+    void setShown(bool shown)
+    {
+        const QMargins margins = shown ? OwnFrameMargins() : QMargins();
+        if (shown == !isHidden() && window_.contentsMargins() == margins)
+            return;
+        setVisible(shown);
+        window_.setContentsMargins(margins);
+        window_.update();
     }
 
 protected:
@@ -200,7 +216,8 @@ protected:
             switch (event->type()) {
             case QEvent::Paint:
                 // The window's own painting draws nothing over its ground: the frame goes first.
-                paintFrame();
+                if (!isHidden())
+                    paintFrame();
                 break;
             case QEvent::Resize:
                 layOut();
@@ -320,6 +337,10 @@ private:
 
 bool DrawsOwnFrame() { return forced || (onWayland() && !CompositorOffersFrames()); }
 
+bool MayDrawOwnFrame() { return DrawsOwnFrame() || (onWayland() && CanFollowCompositorFrames()); }
+
+QMargins OwnFrameMargins() { return {kFrame, kFrame + barHeight() + kBarGap, kFrame, kFrame}; }
+
 void ForceOwnFrame(bool on) { forced = on; }
 
 void UseOwnFrame(QWidget& window, FrameBoxes boxes)
@@ -330,12 +351,30 @@ void UseOwnFrame(QWidget& window, FrameBoxes boxes)
         auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), &window);
         QObject::connect(closeKey, &QShortcut::activated, &window, [&window] { closeByRequest(window); });
     }
-    if (!DrawsOwnFrame())
+    if (!MayDrawOwnFrame())
         return;
-    // Qt drops the frameless hint beside hints for a title bar's buttons.
+    // Qt drops the frameless hint beside hints for a title bar's buttons. Frameless, Qt asks the
+    // compositor nothing about the frame: where the game follows the compositor's choice, the
+    // game asks itself.
     window.setWindowFlags(window.windowType() | Qt::FramelessWindowHint);
-    window.setContentsMargins(kFrame, kFrame + barHeight() + kBarGap, kFrame, kFrame);
-    new TitleBar(window, boxes);
+    auto* bar = new TitleBar(window, boxes);
+    if (DrawsOwnFrame()) {
+        bar->setShown(true);
+        return;
+    }
+    // Until the compositor chooses, its frame is taken to be the one: it draws it unless it says
+    // otherwise.
+    bar->setShown(false);
+    FollowCompositorFrame(window, [&window](bool drawOwn) { ShowOwnFrame(window, drawOwn); });
+}
+
+void ShowOwnFrame(QWidget& window, bool shown)
+{
+    // The bar has no meta-object of its own for findChild to cast to.
+    auto* bar =
+        dynamic_cast<TitleBar*>(window.findChild<QWidget*>(QStringLiteral("TitleBar"), Qt::FindDirectChildrenOnly));
+    if (bar != nullptr)
+        bar->setShown(shown);
 }
 
 int OwnFrameWidthFor(const QString& caption)

@@ -6,6 +6,9 @@
 // the size of its caption whenever the caption or the font changes, from when Qt polishes it
 // (before it is first shown).
 class TLabel : public QLabel {
+    // Its own meta object: findChild<TLabel*> and qobject_cast then find only these.
+    Q_OBJECT
+
 public:
     explicit TLabel(QWidget* parent);
 

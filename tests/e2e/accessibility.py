@@ -16,6 +16,21 @@ import time
 
 _HELPER_TIMEOUT = 15
 
+# The roles the tests look for, by their member of AT-SPI's role enum. Only the enum's values are
+# stable: at-spi2-core 2.56 calls a push button "button" where 2.46 said "push button", and its
+# enum's first name for that value is BUTTON, PUSH_BUTTON being kept as an alias.
+ROLES = (PUSH_BUTTON, TEXT, LABEL, ALERT, DIALOG, FRAME, IMAGE) = (
+    "PUSH_BUTTON", "TEXT", "LABEL", "ALERT", "DIALOG", "FRAME", "IMAGE")
+
+
+def role_of(node):
+    """The role of an accessible object: the name in ROLES with its enum value, or else the enum's
+    own name of the value (without ATSPI_ROLE_)."""
+    Atspi = _load()
+    role = node.get_role()
+    return next((name for name in ROLES if getattr(Atspi.Role, name) == role),
+                role.value_name.removeprefix("ATSPI_ROLE_"))
+
 
 def available():
     """Whether the Python bindings of the accessibility library can be loaded."""
@@ -24,7 +39,7 @@ def available():
 
 
 def objects(env, pid):
-    """Every accessible object of process pid: dicts with role, name, states, the roles of its
+    """Every accessible object of process pid: dicts with role (role_of), name, states, the roles of its
     ancestors, its extents on the screen ([x, y, width, height] or None) and its text (None for
     an object without one)."""
     result = subprocess.run([sys.executable, __file__, str(pid)], env=env, capture_output=True, text=True,
@@ -58,7 +73,7 @@ def _text(node):
 
 def _walk(node, ancestors, out, Atspi):
     out.append({
-        "role": node.get_role_name(),
+        "role": role_of(node),
         "name": node.get_name(),
         "states": sorted(state.value_nick for state in node.get_state_set().get_states()),
         "ancestors": ancestors,
@@ -68,7 +83,7 @@ def _walk(node, ancestors, out, Atspi):
     for index in range(node.get_child_count()):
         child = node.get_child_at_index(index)
         if child is not None:
-            _walk(child, ancestors + [node.get_role_name()], out, Atspi)
+            _walk(child, ancestors + [role_of(node)], out, Atspi)
 
 
 def children(node):

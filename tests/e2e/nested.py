@@ -109,7 +109,8 @@ class NestedSession(XSession):
     def windows(self):
         """Top-level windows: dicts with pid, x, y, width, height (the surface the game draws, its
         own frame included where it draws one), active, caption and, under sway, title_bar (the
-        height of sway's own title bar over it)."""
+        height of sway's own title bar over it), floating and border (sway's: "normal", "none",
+        "pixel" or "csd"). Tiled, width and height are the tile's."""
         return self._sway_windows() if self.kind == "sway" else self._mutter_windows()
 
     def _sway_windows(self):
@@ -124,7 +125,8 @@ class NestedSession(XSession):
                               # tiled, the title bar is the decoration's; floating, it stands
                               # inside the container above the window
                               "title_bar": deco["height"] or inner["y"],
-                              "floating": node["type"] == "floating_con", "id": node["id"]})
+                              "floating": node["type"] == "floating_con", "id": node["id"],
+                              "border": node.get("border")})
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 walk(child)
 
@@ -158,7 +160,7 @@ class NestedSession(XSession):
                 for found in accessibility.objects(self.env, process):
                     # The screen may still show the window before: only a bar as wide as the
                     # window is its own.
-                    if (found["role"] in ("frame", "dialog", "alert") and ("active" in found["states"]) == active
+                    if (found["role"] in (accessibility.FRAME, accessibility.DIALOG, accessibility.ALERT) and ("active" in found["states"]) == active
                             and found["extents"] and found["extents"][2] == window["width"]):
                         window.update(pid=process, caption=found["name"])
                         return [window]

@@ -7,6 +7,7 @@ import subprocess
 
 import pytest
 
+from accessibility import ALERT, LABEL, PUSH_BUTTON
 from game import EXIT_BUTTON, THROW_BUTTON, CaseFailure, check, winnings
 
 
@@ -55,7 +56,7 @@ def keys(*keys):
 
 def alert_messages(game):
     """The messages of the failure boxes on screen, read through the accessibility bus."""
-    return [o["name"] for o in game.accessible_objects() if o["role"] == "label" and "alert" in o["ancestors"]]
+    return [o["name"] for o in game.accessible_objects() if o["role"] == LABEL and ALERT in o["ancestors"]]
 
 
 def expect_failure_box(game, caption, message, alone):
@@ -120,7 +121,7 @@ def play_until_out_of_coins(game, limit=200):
 
 
 def throw_button_enabled(game):
-    return "enabled" in game.accessible_at(THROW_BUTTON, "push button")["states"]
+    return "enabled" in game.accessible_at(THROW_BUTTON, PUSH_BUTTON)["states"]
 
 
 def owned(game, selection):
@@ -150,7 +151,7 @@ def message_line(game):
     label too, under everything)."""
     x, y, _, _ = game.client_geometry(game.main)
     px, py = x + MESSAGE_LINE[0], y + MESSAGE_LINE[1]
-    covering = [o for o in game.accessible_objects() if o["role"] == "label" and o["extents"]
+    covering = [o for o in game.accessible_objects() if o["role"] == LABEL and o["extents"]
                 and o["extents"][0] <= px < o["extents"][0] + o["extents"][2]
                 and o["extents"][1] <= py < o["extents"][1] + o["extents"][3]]
     check(covering, "no label over the message line in the accessibility tree")

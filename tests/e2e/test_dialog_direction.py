@@ -3,6 +3,7 @@ desktop: OK left of Cancel, the error icon left of the message."""
 
 import os
 
+from accessibility import ALERT, DIALOG, IMAGE, LABEL, PUSH_BUTTON
 from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
 from play import cases, finish
 
@@ -14,10 +15,8 @@ def _left_of(game, first, second, where):
     each is (role, name)."""
     found = {}
     for o in game.accessible_objects():
-        # AT-SPI 2.56 (Debian 13) names a push button "button".
-        role = "push button" if o["role"] == "button" else o["role"]
-        if (role, o["name"]) in (first, second) and where in o["ancestors"] and o["extents"]:
-            found[(role, o["name"])] = o["extents"]
+        if (o["role"], o["name"]) in (first, second) and where in o["ancestors"] and o["extents"]:
+            found[(o["role"], o["name"])] = o["extents"]
     check(first in found and second in found, "no %r and %r in the %s: %r" % (first, second, where, found))
     check(found[first][0] + found[first][2] <= found[second][0],
           "%r at %r is not left of %r at %r" % (first, found[first], second, found[second]))
@@ -37,10 +36,10 @@ def _direction_case(reverse=False, env=None):
         if reverse:
             with open("/proc/%d/cmdline" % game.pid, "rb") as cmdline:
                 check(b"-reverse" in cmdline.read().split(b"\0"), "the game was not started with -reverse")
-        _left_of(game, ("push button", "OK"), ("push button", "Cancel"), "dialog")
+        _left_of(game, (PUSH_BUTTON, "OK"), (PUSH_BUTTON, "Cancel"), DIALOG)
         game.key("a", "Return")
         game.wait_alone(FAILURE_CAPTION)
-        _left_of(game, ("image", ""), ("label", "'a' is not a valid integer value."), "alert")
+        _left_of(game, (IMAGE, ""), (LABEL, "'a' is not a valid integer value."), ALERT)
         game.key("Return")
         game.main = game.wait_alone(MAIN_CAPTION)
         finish(game)

@@ -12,7 +12,7 @@ import os
 import re
 import subprocess
 
-from accessibility import Reader, descendants, text_of
+from accessibility import LABEL, PUSH_BUTTON, TEXT, Reader, descendants, role_of, text_of
 from game import (COINS_NAME as COINS, EXIT_NAME as EXIT, FIRST_MESSAGE, MAIN_CAPTION, PAY_TABLE, PROMPT_CAPTION,
                   ROLL_NAME as ROLL, THROW_NAME as THROW, CaseFailure, check, winnings)
 from xsession import wait_until
@@ -26,17 +26,18 @@ STARTING_COINS = 20  # a stake of 100 roubles at 5 roubles a coin
 
 # name, role, description, text (None: the control has no text to read)
 CONTROLS = [
-    (THROW, "push button", "Бросок стоит одну монету", None),
-    (ROLL, "text", "Выигрыш, когда число равно одной из комбинаций таблицы", "777"),
-    (COINS, "text", "Монеты по 5 руб.", str(STARTING_COINS)),
-    (FIRST_MESSAGE, "label", "Сообщение о броске", None),
-    ("Таблица выплат: комбинации", "text", "", "\n".join(str(triple) for triple in PAY_TABLE)),
-    ("Таблица выплат: выигрыш в монетах", "text", "", "\n".join("x %d" % won for won, _ in PAY_TABLE.values())),
-    (EXIT, "push button", "Закрыть игру", None),
+    (THROW, PUSH_BUTTON, "Бросок стоит одну монету", None),
+    (ROLL, TEXT, "Выигрыш, когда число равно одной из комбинаций таблицы", "777"),
+    (COINS, TEXT, "Монеты по 5 руб.", str(STARTING_COINS)),
+    (FIRST_MESSAGE, LABEL, "Сообщение о броске", None),
+    ("Таблица выплат: комбинации", TEXT, "", "\n".join(str(triple) for triple in PAY_TABLE)),
+    ("Таблица выплат: выигрыш в монетах", TEXT, "", "\n".join("x %d" % won for won, _ in PAY_TABLE.values())),
+    (EXIT, PUSH_BUTTON, "Закрыть игру", None),
 ]
 
-# What Qt 6.4's bridge sends: QLineEdit::setText as a text deletion then an insertion, and
-# QLabel::setText (on a label with no accessible name of its own) as a change of its name.
+# What Qt's bridge sends (6.4 and 6.8 alike): QLineEdit::setText as a text deletion then an
+# insertion, and QLabel::setText (on a label with no accessible name of its own) as a change of
+# its name.
 TEXT_INSERTED = "object:text-changed:insert"
 NAME_CHANGED = "object:property-change:accessible-name"
 HEARD_EVENTS = ("object:text-changed", NAME_CHANGED)
@@ -51,7 +52,7 @@ def find_controls(window):
     """The controls of the table, each the one object of the window with its name and role."""
     found = {}
     for name, role, description, text in CONTROLS:
-        matches = [node for node in descendants(window) if node.get_name() == name and node.get_role_name() == role]
+        matches = [node for node in descendants(window) if node.get_name() == name and role_of(node) == role]
         check(len(matches) == 1, "%d objects named %r with the role %r in the window (want 1); the window has %s"
               % (len(matches), name, role, describe(window)))
         control = matches[0]
@@ -64,8 +65,8 @@ def find_controls(window):
 
 
 def describe(window):
-    return ", ".join("%s %r" % (node.get_role_name(), node.get_name()) for node in descendants(window)
-                     if node.get_role_name() in ("push button", "text", "label"))
+    return ", ".join("%s %r" % (role_of(node), node.get_name()) for node in descendants(window)
+                     if role_of(node) in (PUSH_BUTTON, TEXT, LABEL))
 
 
 def press(reader, button):

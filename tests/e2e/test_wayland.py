@@ -15,8 +15,9 @@ from xsession import start_child, stop_child, wait_until
 SESSION = "wayland"
 # AddressSanitizer still watches every access; leak checking is off for this file alone. Qt's
 # Wayland plugin starts Mesa's EGL, which unloads its driver before LeakSanitizer reports, so the
-# driver's leftovers cannot be told apart from ours by any suppression.
-SANITIZED_ENVIRONMENT = "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1"
+# driver's leftovers cannot be told apart from ours by any suppression. The rest as the sanitizer
+# preset has it (CMakePresets.json).
+SANITIZED_ENVIRONMENT = "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1:allocator_release_to_os_interval_ms=-1"
 # The game draws its own frame on Wayland (weston draws none): 3 px around the window, and above
 # the client area the title bar, 18 px high (its caption's font, DejaVu Sans Bold at 11 px, needs
 # no more), with a line of the face under it.
@@ -370,7 +371,7 @@ def test_window_and_throws(ctx):
 
 def _alert_messages(game):
     return [o["name"] for o in accessibility.objects(game.session.env, game.pid)
-            if o["role"] == "label" and "alert" in o["ancestors"]]
+            if o["role"] == accessibility.LABEL and accessibility.ALERT in o["ancestors"]]
 
 
 def test_failure_box_and_close_request(ctx):

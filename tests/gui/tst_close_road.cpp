@@ -1,5 +1,6 @@
 // Every way of closing the window ends the run at once, with exit status 0.
 
+#include "end_signal_senders.h"
 #include "failure_catcher.h"
 #include "game_window.h"
 #include "support/scripted_source.h"
@@ -12,11 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <functional>
 
 using Closer = std::function<void(Tchis&)>;
 Q_DECLARE_METATYPE(Closer)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class CloseRoadTest : public QObject {
     Q_OBJECT
@@ -56,8 +57,9 @@ void CloseRoadTest::endsTheRunWithStatusZero_data()
     QTest::newRow("exit button after a failed opening") << "abc" << 0 << exitButton;
     // clang-format on
     // A desktop logging out, Ctrl+C in a terminal, kill.
-    for (const int number : {SIGTERM, SIGINT, SIGHUP})
-        QTest::addRow("signal %d mid-game", number) << "100" << 2 << Closer([number](Tchis&) { std::raise(number); });
+    for (const EndSignalSender& sender : EndSignalSenders())
+        QTest::addRow("%s mid-game", sender.name.constData())
+            << "100" << 2 << Closer([send = sender.send](Tchis&) { send(); });
 }
 
 void CloseRoadTest::endsTheRunWithStatusZero()
@@ -95,17 +97,15 @@ void CloseRoadTest::endsTheRunWithStatusZero()
 
 void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen_data()
 {
-    QTest::addColumn<int>("number");
-    // clang-format off
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    // clang-format on
+    QTest::addColumn<std::function<void()>>("send");
+    for (const EndSignalSender& sender : EndSignalSenders())
+        QTest::newRow(sender.name.constData()) << sender.send;
 }
 
 void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen()
 {
-    QFETCH(int, number);
+    using Send = std::function<void()>;
+    QFETCH(Send, send);
     ResetGameState();
     SetRandomSource(std::make_unique<tolmi::MersenneSource>(1u));
     SetInputBoxAnswer({});
@@ -122,7 +122,7 @@ void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen()
         auto* prompt = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
         promptWasUp = prompt != nullptr && QTest::qWaitForWindowActive(prompt);
         guard.start(5000);
-        std::raise(number);
+        send();
     });
     application.CreateForm(chis);
     QVERIFY(promptWasUp);

@@ -110,7 +110,11 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
     QTest::newRow("lower case longer") << "/opt/AİB" << "Ai\u0307b";
     QTest::newRow("lower case longer in UTF-8") << "/opt/AȺ" << "Aⱥ";
     QTest::newRow("first character outside the BMP") << "/opt/\U00010400\U00010400" << "\U00010400\U00010428";
+#ifdef _WIN32
+    QTest::newRow("backslash separates") << "/opt/a\\Bc.exe" << "Bc";
+#else
     QTest::newRow("backslash in a name") << "/opt/a\\Bc.exe" << "a\\bc";
+#endif
     QTest::newRow("dot file") << "/opt/.hidden" << "";
     QTest::newRow("dots only") << "/opt/..." << "";
     // clang-format on

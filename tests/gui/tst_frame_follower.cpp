@@ -53,6 +53,11 @@ void FrameFollowerTest::takesALateReportOfAnEarlierPlaceForItsOwn_data()
 
 void FrameFollowerTest::takesALateReportOfAnEarlierPlaceForItsOwn()
 {
+#ifdef _WIN32
+    // Windows reports each move as it is made, in order. (Under Wine the reports come through X,
+    // late or not, in an order of Wine's own: a case of neither system.)
+    QSKIP("late reports of a move are an X window system's");
+#endif
     QFETCH(bool, placeBeforeTheFirstPlacement);
     const QPoint beforePlacement(10, 10);
     QWidget window;

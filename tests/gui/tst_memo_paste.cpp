@@ -1,13 +1,21 @@
 // Pasting into the pay-table memos: text pastes as usual; a clipboard that holds nothing (no
-// program owns it) pastes nothing, by every road, instead of crashing inside Qt.
+// program owns it) pastes nothing, by every road, instead of crashing inside Qt; megabytes of
+// pay rows arrive whole, and every line stays where it advances to. (How long such a paste takes
+// is a benchmark: bench/paste_bench.cpp.)
+
+#include "game_window.h"
 
 #include "platform/paste_guard.h"
 #include "platform/tmemo.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -38,6 +46,7 @@ class MemoPasteTest : public QObject {
 private Q_SLOTS:
     void nothingToPastePastesNothing_data();
     void nothingToPastePastesNothing();
+    void megabytesArriveWholeAndKeepTheLook();
 };
 
 void MemoPasteTest::nothingToPastePastesNothing_data()
@@ -87,6 +96,40 @@ void MemoPasteTest::nothingToPastePastesNothing()
     QTest::keyClick(field.widget, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(field.widget, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(field.text(), before + QStringLiteral("7"));
+}
+
+// 1.5 MB of pay rows: about 9.8 million pixels of lines, past the height from which Qt's layout of
+// a page with no bottom crawls (the paste then did not end).
+void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
+{
+    GameWindow game(QStringLiteral("100"));
+    TMemo* memo = game.window().Memo1;
+    const QSize size = memo->size();
+    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
+    QString text;
+    while (text.size() < 1'536 * 1'024)
+        text += rows;
+    const QString before = memo->toPlainText();
+    QApplication::clipboard()->setText(text);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(memo->toPlainText().size(), before.size() + text.size());
+    QVERIFY(memo->toPlainText() == before + text);
+    QCOMPARE(memo->size(), size);
+    // Seven whole rows and the top of the eighth, as before; every line one font height below the
+    // one before; after the 100,000th, one line lower for each page of 100,000 lines.
+    const int height = QFontMetrics(memo->font()).height();
+    QVERIFY(7 * height <= memo->height() && memo->height() < 8 * height);
+    QTextDocument* document = memo->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const int blocks = document->blockCount();
+    QCOMPARE(blocks, 8 + static_cast<int>(text.count(u'\n')));
+    const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 1})
+        QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
 }
 
 QTEST_MAIN(MemoPasteTest)

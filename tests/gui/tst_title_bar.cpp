@@ -65,6 +65,7 @@ private Q_SLOTS:
     void altF4AndTheMenusCloseTakeTheCloseRoad_data();
     void altF4AndTheMenusCloseTakeTheCloseRoad();
     void altF4OnThePromptIsItsCancel();
+    void theFrameComesAndGoesAroundTheSameClientArea();
 };
 
 void TitleBarTest::formKeepsItsClientAreaAndControlsBelowTheBar()
@@ -230,6 +231,68 @@ void TitleBarTest::altF4OnThePromptIsItsCancel()
     connect(&guard, &QTimer::timeout, &dialog, [&dialog] { dialog.done(99); });
     guard.start(5000);
     QCOMPARE(dialog.exec(), static_cast<int>(QDialog::Rejected));
+}
+
+void TitleBarTest::theFrameComesAndGoesAroundTheSameClientArea()
+{
+    // As when a compositor leaves the frame to the game, takes it back and leaves it again.
+    ForceOwnFrame(true);
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    const QPoint framedClient = window.contentsRect().topLeft();
+    std::map<std::string_view, QRect> inClient;
+    for (const auto& [name, place] : controlPlaces(window))
+        inClient[name] = place.translated(-framedClient);
+    for (const bool shown : {false, true, false, true}) {
+        ShowOwnFrame(window, shown);
+        QCoreApplication::sendPostedEvents();
+        const QString what = shown ? QStringLiteral("framed") : QStringLiteral("bare");
+        QCOMPARE(barOf(window)->isVisible(), shown);
+        QCOMPARE(window.contentsRect().size(), QSize(305, 345));
+        QCOMPARE(window.size(), shown ? QSize(305, 345).grownBy(OwnFrameMargins()) : QSize(305, 345));
+        QCOMPARE(window.contentsRect().topLeft(), shown ? framedClient : QPoint(0, 0));
+        for (const auto& [name, place] : controlPlaces(window))
+            QVERIFY2(place == inClient[name].translated(window.contentsRect().topLeft()),
+                     qPrintable(what + QLatin1Char(' ') + QLatin1String(name.data())));
+    }
+
+    // The prompt (a layout of fixed size) and the failure box (a message box) alike.
+    const auto keepsItsClientArea = [](QWidget& dialog) {
+        const QSize client = dialog.contentsRect().size();
+        for (const bool shown : {false, true}) {
+            ShowOwnFrame(dialog, shown);
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(dialog.contentsRect().size(), client);
+            QCOMPARE(dialog.size(), shown ? client.grownBy(OwnFrameMargins()) : client);
+            for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child != barOf(dialog) && child->isVisible())
+                    QVERIFY2(dialog.contentsRect().contains(child->geometry()), qPrintable(child->objectName()));
+            }
+        }
+    };
+    TInputDialog prompt(QStringLiteral("Добро пожаловать!"), QStringLiteral("Введите"), QStringLiteral("100"));
+    prompt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+    keepsItsClientArea(prompt);
+    prompt.hide();
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        keepsItsClientArea(*box);
+        checked = true;
+        box->close();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    guard.start(5000);
+    ShowFailureBox(QStringLiteral("tolmi"), QStringLiteral("'abc' is not a valid integer value."));
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TitleBarTest)

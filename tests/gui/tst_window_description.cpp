@@ -4,6 +4,7 @@
 
 #include "core/pay_table.h"
 #include "game_window.h"
+#include "platform/failure_text_view.h"
 #include "platform/font_substitutes.h"
 #include "platform/sysutils.h"
 #include "support/scripted_source.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void clientAreaStaysFixed();
     void messageLineTakesTheSizeOfEachMessage();
     void printedPayTableIsTheGamesPayTable();
+    void lookupsByKindFindOnlyThatKind();
 };
 
 void WindowDescriptionTest::standInFontsAreInstalled()
@@ -318,6 +320,31 @@ void WindowDescriptionTest::printedPayTableIsTheGamesPayTable()
     }
     QCOMPARE(window.Memo1->Lines(), triples);
     QCOMPARE(window.Memo2->Lines(), multipliers);
+}
+
+// Each kind of control beside a plain Qt object of its base class: a lookup by the kind finds
+// the one of that kind. (A class without its own meta object answers with its base class's, and
+// the lookup then hands out the plain object as one of the kind.)
+void WindowDescriptionTest::lookupsByKindFindOnlyThatKind()
+{
+    QWidget box;
+    auto* label = new TLabel(&box);
+    new QLabel(&box);
+    auto* edit = new TEdit(&box);
+    new QLineEdit(&box);
+    auto* memo = new TMemo(&box);
+    new QTextEdit(&box);
+    auto* button = new TButton(&box);
+    new QPushButton(&box);
+    auto* message = new QLabel(&box);
+    new QObject(message);
+    auto* drawn = new FailureText(*message);
+
+    QCOMPARE(box.findChildren<TLabel*>(), QList<TLabel*>{label});
+    QCOMPARE(box.findChildren<TEdit*>(), QList<TEdit*>{edit});
+    QCOMPARE(box.findChildren<TMemo*>(), QList<TMemo*>{memo});
+    QCOMPARE(box.findChildren<TButton*>(), QList<TButton*>{button});
+    QCOMPARE(box.findChildren<FailureText*>(), QList<FailureText*>{drawn});
 }
 
 QTEST_MAIN(WindowDescriptionTest)

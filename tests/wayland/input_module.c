@@ -16,7 +16,14 @@
 
 #define _GNU_SOURCE
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+/* libweston 10 (Debian 12) has the desktop API as a library of its own; 14 (Debian 13) has it
+ * inside libweston. */
+#if WESTON_VERSION_MAJOR >= 12
+#include <libweston/desktop.h>
+#else
 #include <libweston-desktop/libweston-desktop.h>
+#endif
 
 #include <wayland-server.h>
 
@@ -34,7 +41,11 @@ void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec, co
 void weston_seat_init_pointer(struct weston_seat *seat);
 int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
 void weston_seat_release(struct weston_seat *seat);
+#if WESTON_VERSION_MAJOR >= 12
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, struct weston_coord_global pos);
+#else
 void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x, double y);
+#endif
 void notify_button(struct weston_seat *seat, const struct timespec *time, int32_t button,
 		   enum wl_pointer_button_state state);
 void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
@@ -72,6 +83,30 @@ static void reply(struct client *client, const char *text)
 	}
 }
 
+/* Where a view stands on the screen, and the pointer moved to a place on the screen: libweston 12
+ * turned coordinates into structures. */
+static void view_position(struct weston_view *view, int *x, int *y)
+{
+#if WESTON_VERSION_MAJOR >= 12
+	struct weston_coord_global position = weston_view_get_pos_offset_global(view);
+	*x = (int) position.c.x;
+	*y = (int) position.c.y;
+#else
+	*x = (int) view->geometry.x;
+	*y = (int) view->geometry.y;
+#endif
+}
+
+static void move_pointer(struct weston_seat *seat, const struct timespec *time, double x, double y)
+{
+#if WESTON_VERSION_MAJOR >= 12
+	struct weston_coord_global position = { .c = { .x = x, .y = y } };
+	notify_motion_absolute(seat, time, position);
+#else
+	notify_motion_absolute(seat, time, x, y);
+#endif
+}
+
 static struct weston_desktop_surface *toplevel_of(struct weston_view *view)
 {
 	if (!weston_surface_is_desktop_surface(view->surface))
@@ -90,9 +125,11 @@ static void list_windows(struct client *client)
 			continue;
 		struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
 		const char *title = weston_desktop_surface_get_title(desktop);
+		int x, y;
+		view_position(view, &x, &y);
 		snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n",
-			 (int) weston_desktop_surface_get_pid(desktop), (int) view->geometry.x,
-			 (int) view->geometry.y, geometry.x, geometry.y, geometry.width, geometry.height,
+			 (int) weston_desktop_surface_get_pid(desktop), x, y, geometry.x, geometry.y,
+			 geometry.width, geometry.height,
 			 weston_desktop_surface_get_activated(desktop) ? 1 : 0, title ? title : "");
 		reply(client, line);
 	}
@@ -139,7 +176,7 @@ static void run_command(struct client *client, char *line)
 		list_windows(client);
 	} else if (sscanf(line, "move %lf %lf", &x, &y) == 2) {
 		update_view_transforms(control->compositor);
-		notify_motion_absolute(&control->seat, &now, x, y);
+		move_pointer(&control->seat, &now, x, y);
 		notify_pointer_frame(&control->seat);
 		reply(client, "ok\n");
 	} else if (sscanf(line, "button %d %d", &code, &down) == 2) {

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "core/prompt_limit.h"
+
 #include "time_of_day.h"
 
 #include "core/integer_text.h"
@@ -124,6 +126,8 @@ std::optional<std::string> readReplay(const RawOptions& raw, Options& options)
         request.stakeText = raw.stakes.front();
     if (!isUtf8(request.stakeText))
         return std::string("--stake: the text is not UTF-8, so the stake prompt could not hold it");
+    // A longer text never reaches the game: its prompt holds no more.
+    request.stakeText = WithinPromptLimit(request.stakeText);
     if (!raw.throws.empty()) {
         const auto count = positiveCount(raw.throws.front(), kMostThrows);
         if (!count)

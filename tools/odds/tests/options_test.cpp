@@ -46,6 +46,42 @@ TEST(Options, ReplayKeepsTheStakeTextAsTyped)
     EXPECT_FALSE(plain.options->replay->json);
 }
 
+// The prompt holds 255 UTF-16 units and never half a character: the replay's stake is cut there.
+struct LongStake {
+    const char* name;
+    std::string given;
+    std::string replayed;
+};
+
+class ReplayStake : public testing::TestWithParam<LongStake> {};
+
+TEST_P(ReplayStake, IsCutWhereThePromptCutsIt)
+{
+    const LongStake& stake = GetParam();
+    const ParsedOptions parsed = parse({"--replay=1", "--stake", stake.given});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->replay->stakeText, stake.replayed);
+}
+
+const std::string k255Digits(255, '7');
+const std::string kCyrillic254 = [] {
+    std::string text;
+    for (int i = 0; i < 254; ++i)
+        text += "\u0434"; // one unit each, two bytes in UTF-8
+    return text;
+}();
+const std::string kNotes = "\U0001D11E"; // two units
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplayStake,
+    testing::Values(LongStake{"fits_exactly", k255Digits, k255Digits},
+                    LongStake{"one_digit_over", k255Digits + "8", k255Digits},
+                    LongStake{"far_over", std::string(131'000, '5'), std::string(255, '5')},
+                    LongStake{"two_byte_characters_over", kCyrillic254 + "\u0434\u0434", kCyrillic254 + "\u0434"},
+                    LongStake{"pair_that_does_not_fit_whole", kCyrillic254 + kNotes, kCyrillic254},
+                    LongStake{"pair_that_fits", std::string(253, '1') + kNotes + "9", std::string(253, '1') + kNotes}),
+    [](const testing::TestParamInfo<LongStake>& info) { return std::string(info.param.name); });
+
 TEST(Options, VersionAndHelpNeedNothingElse)
 {
     EXPECT_TRUE(parse({"--version"}).options->version);

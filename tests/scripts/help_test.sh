@@ -2,7 +2,7 @@
 # Every script under scripts/ answers --help with its usage and does nothing else: each runs with a
 # PATH that holds only the shell, awk, cat and python3, so a script that went on to its work
 # (cmake, apt-get, nproc, git, mktemp ...) fails with "not found" on standard error.
-# Usage: scripts_help_test.sh SCRIPTS_DIR
+# Usage: help_test.sh SCRIPTS_DIR
 scripts=$1
 tools=$(mktemp -d "${TMPDIR:-/tmp}/tolmi-help.XXXXXX")
 trap 'rm -rf "$tools"' EXIT

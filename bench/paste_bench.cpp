@@ -1,0 +1,133 @@
+// A big paste into the pay table: MemoPasteVsPlain/<megabytes> pastes that much text (lines of
+// three digits, as a doubled pay table grows) through the clipboard at the end of the game's shown
+// Memo1, until the events it posted are handled, and the same into a plain QTextEdit of the memo's
+// font, size and wrap (the floor), shown beside it. The floor's document has pages of the memo's
+// height: with QTextEdit's own page of no bottom, Qt 6.4's layout slows to a crawl past about 8.4
+// million pixels of text, and the floor would not finish 2 MB. Each size is one pair, with the
+// game first for 1 and 4 MB and the floor first for 2 MB, whatever
+// repetitions the command line asks for (about 40 s in all).
+
+#include "core/random_source.h"
+#include "platform/input_box.h"
+#include "platform/system_random.h"
+#include "platform/tapplication.h"
+#include "platform/tmemo.h"
+#include "window/Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString payRows(qsizetype bytes)
+{
+    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
+    QString text;
+    text.reserve(bytes + rows.size());
+    while (text.size() < bytes)
+        text += rows;
+    text.truncate(bytes);
+    return text;
+}
+
+// Seconds from the paste to the handled events; false when the text did not arrive whole. A
+// positive `pageHeight` is set on the shown field's document (QTextEdit sets its page on show).
+bool timedPaste(QTextEdit& field, qsizetype expected, qreal pageHeight, double& seconds)
+{
+    QWidget* window = field.window();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window, 10'000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    if (pageHeight > 0)
+        field.document()->setPageSize(QSizeF(field.document()->pageSize().width(), pageHeight));
+    field.setFocus();
+    field.moveCursor(QTextCursor::End);
+    const auto started = std::chrono::steady_clock::now();
+    field.paste();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return field.toPlainText().size() == expected;
+}
+
+// A plain QTextEdit as the memo is set up where Qt lets it be: same font, size, wrap, frame.
+std::unique_ptr<QTextEdit> plainLike(const TMemo& memo)
+{
+    auto field = std::make_unique<QTextEdit>();
+    field->setFont(memo.font());
+    field->setFixedSize(memo.size());
+    field->setFrameShape(QFrame::NoFrame);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::WordWrap);
+    field->setAcceptRichText(false);
+    field->setPlainText(memo.toPlainText());
+    field->move(0, 0);
+    return field;
+}
+
+void MemoPasteVsPlain(benchmark::State& state)
+{
+    const QString text = payRows(state.range(0) * 1024 * 1024);
+    QGuiApplication::clipboard()->setText(text);
+    std::vector<double> ratios;
+    double gameSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        TApplication application("/x/tolmi");
+        ResetGameState();
+        SetRandomSource(std::make_unique<tolmi::MersenneSource>(20240611u));
+        SetInputBoxAnswer([](auto&&...) { return QStringLiteral("250"); });
+        Application->CreateForm(chis);
+        SetInputBoxAnswer({});
+        const auto floor = plainLike(*chis->Memo1);
+        const qsizetype expected = chis->Memo1->toPlainText().size() + text.size();
+        const qreal memoPage = chis->Memo1->document()->pageSize().height();
+        const bool gameFirst = (state.range(0) == 1 || state.range(0) == 4) == (ratios.size() % 2 == 0);
+        double gameTime = 0;
+        double floorTime = 0;
+        bool whole = true;
+        if (gameFirst)
+            whole = timedPaste(*chis->Memo1, expected, 0, gameTime);
+        whole = timedPaste(*floor, expected, memoPage, floorTime) && whole;
+        if (!gameFirst)
+            whole = timedPaste(*chis->Memo1, expected, 0, gameTime) && whole;
+        chis = nullptr;
+        if (!whole) {
+            state.SkipWithError("a paste did not arrive whole");
+            return;
+        }
+        ratios.push_back(gameTime / floorTime);
+        gameSeconds += gameTime;
+        floorSeconds += floorTime;
+        state.SetIterationTime(gameTime);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double runs = static_cast<double>(ratios.size());
+    state.counters["game_s"] = gameSeconds / runs;
+    state.counters["floor_s"] = floorSeconds / runs;
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+// Not 8 MB: two million lines pass the height that Qt's fixed-point coordinates hold (about 33.5
+// million pixels), and the memo and the floor alike stall in the layout, pages or not.
+BENCHMARK(MemoPasteVsPlain)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace

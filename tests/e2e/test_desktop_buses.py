@@ -1,0 +1,262 @@
+"""A desktop without a session bus: the game starts no bus of its own and writes nothing, and it
+still joins a screen reader's accessibility bus published another way. A thread that cannot start
+ends the game with one line instead of a wait for ever."""
+
+import ctypes
+import os
+import re
+import signal
+import resource
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+import accessibility
+from conftest import skip_or_fail
+from game import MAIN_CAPTION, PROMPT_CAPTION, check
+from play import cases, finish
+from xsession import CaseFailure, start_buses, stop_child, wait_until
+
+SESSION_BUS = False  # the point of the file: a session with no bus
+
+# The calls by which a program starts another or changes the file system.
+_TRACED = "execve,open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,link,symlink,truncate"
+_WRITING_OPEN = re.compile(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC")
+
+
+def _children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as listing:
+            return [int(child) for child in listing.read().split()]
+    except OSError:
+        return []
+
+
+def _start_buses(env, workdir, screen_reader=False):
+    """A session bus and the accessibility bus beside the test's session; returns what stops them
+    (the processes started, and those the buses leave to this driver, never the session's)."""
+    before = set(_children(os.getpid()))
+    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
+    processes = []
+
+    def stop():
+        for process in reversed(processes):
+            stop_child(process)
+        for pid in set(_children(os.getpid())) - before:
+            try:
+                os.kill(pid, signal.SIGTERM)
+                os.waitpid(pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+
+    try:
+        with open(os.path.join(workdir, "buses.log"), "ab") as log:
+            start_buses(env, processes, log, screen_reader=screen_reader)
+    except BaseException:
+        stop()
+        raise
+    return stop
+
+
+def _no_bus_env(ctx, home):
+    env = {name: value for name, value in ctx.session.env.items()
+           if name not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+    env["HOME"] = home
+    return env
+
+
+def _writes_under(trace, home):
+    """The traced calls that write to or under `home`."""
+    found = []
+    for line in trace.splitlines():
+        if home not in line:
+            continue
+        call = line.split(None, 1)[-1]
+        if call.startswith(("open(", "openat(")) and not _WRITING_OPEN.search(call):
+            continue
+        if call.startswith("execve("):
+            continue
+        found.append(call)
+    return found
+
+
+def test_no_bus_of_its_own(ctx):
+    """A whole game under strace in a session without a bus: no dbus-launch, nothing written under
+    HOME (which stays empty)."""
+    if shutil.which("strace") is None:
+        skip_or_fail("missing strace")
+    home = tempfile.mkdtemp(prefix="home-", dir=ctx.workdir)
+    trace_path = os.path.join(ctx.workdir, "no-bus.trace")
+    tracer = os.path.join(ctx.workdir, "traced-game")
+    with open(tracer, "w") as script:
+        script.write('#!/bin/sh\nexec strace -f -qq -o "%s" -e trace=%s "%s"\n' % (trace_path, _TRACED, ctx.program))
+    os.chmod(tracer, 0o755)
+    env = _no_bus_env(ctx, home)
+    if _sanitized(ctx.program):
+        # LeakSanitizer cannot run under ptrace; the sanitized build's leak checks run elsewhere.
+        env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    # Under ptrace, with many sessions at once, a traced start now and then stalls before its first
+    # window (1 start in 12 with 14 sessions at once; none in 28 starts of the same case without
+    # strace): a stalled start is ended and tried again, three starts in all.
+    for start in range(3):
+        open(trace_path, "w").close()
+        game = ctx.launch(program=tracer, env=env)
+        game.pid = wait_until("the traced game to start", lambda: next(iter(_children(game.process.pid)), None), 10)
+        try:
+            game.wait_alone(PROMPT_CAPTION, timeout=20)
+            break
+        except CaseFailure:
+            # strace lets its tracee run on when it is ended itself: the game goes first.
+            os.kill(game.pid, signal.SIGKILL)
+            game.stop()
+            if start == 2:
+                raise
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    finish(game)
+    with open(trace_path, encoding="utf-8", errors="replace") as trace_file:
+        trace = trace_file.read()
+    launches = [line for line in trace.splitlines() if "execve(" in line and "dbus-launch" in line]
+    check(not launches, "the game ran dbus-launch: %s" % launches[:1])
+    writes = _writes_under(trace, home)
+    check(not writes, "the game wrote under HOME: %s" % writes[:3])
+    check(os.listdir(home) == [], "HOME is no longer empty: %s" % os.listdir(home))
+
+
+def _bus(address):
+    from gi.repository import Gio
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def _accessibility_address(session_address):
+    from gi.repository import Gio
+    bus = _bus(session_address)
+    try:
+        return bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                             Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    finally:
+        bus.close_sync(None)
+
+
+def _connected_pids(address):
+    """The processes connected to the bus at `address`."""
+    from gi.repository import Gio, GLib
+    bus = _bus(address)
+    try:
+        def call(method, arguments=None):
+            return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                                 arguments, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        pids = set()
+        for name in call("ListNames"):
+            if name.startswith(":"):
+                try:
+                    pids.add(call("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,))))
+                except GLib.Error:
+                    pass  # gone meanwhile
+        return pids
+    finally:
+        bus.close_sync(None)
+
+
+def _published(how):
+    """A screen reader's buses, started beside the session; the game is told of the accessibility
+    bus only `how`: on the display's root window, or in AT_SPI_BUS_ADDRESS. The game must join
+    that bus. (Qt 6.4's bridge then stays silent all the same: it announces a bus found these ways
+    before it listens for the announcement, so only a bus found through the session bus turns it
+    on; a later Qt hears it.)"""
+
+    def case(ctx):
+        reader_env = dict(ctx.session.env)
+        stop_buses = _start_buses(reader_env, ctx.workdir, screen_reader=True)
+        try:
+            address = _accessibility_address(reader_env["DBUS_SESSION_BUS_ADDRESS"])
+            env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
+            if how == "display":
+                subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address],
+                               env=ctx.session.env, check=True, timeout=10)
+            else:
+                env["AT_SPI_BUS_ADDRESS"] = address
+            game = ctx.launch(env=env, accessible=True)
+            game.wait_alone(PROMPT_CAPTION)
+            try:
+                wait_until("the game to join the accessibility bus", lambda: game.pid in _connected_pids(address),
+                           5 * ctx.wait_scale, interval=0.2)
+            except AssertionError:
+                check(False, "the game is not on the screen reader's accessibility bus")
+            game.key("Return")
+            game.main = game.wait_alone(MAIN_CAPTION)
+            finish(game)
+        finally:
+            subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], env=ctx.session.env, timeout=10)
+            ctx.stop_games()
+            stop_buses()
+
+    return case
+
+
+PUBLISHED = [
+    ("on the display", _published("display")),
+    ("in AT_SPI_BUS_ADDRESS", _published("environment")),
+]
+
+
+@cases(PUBLISHED)
+def test_screen_reader_without_session_bus(ctx, case):
+    if not accessibility.available():
+        skip_or_fail("missing the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
+    case(ctx)
+
+
+def _sanitized(program):
+    result = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=10)
+    return "libasan" in result.stdout
+
+
+def _tight_address_space():
+    """In the child before it runs the game: `ulimit -v 100000`, and an end with the driver."""
+    limit = 100_000 * 1024
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def _thread_cannot_start(with_bus):
+    """Under `ulimit -v 100000` Qt cannot start its D-Bus thread (the accessibility bridge starts
+    it whether or not a bus is there); the game ends with one line and status 2."""
+
+    def case(ctx):
+        if _sanitized(ctx.program):
+            pytest.skip("the sanitizer's shadow memory alone is far above the limit")
+        env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
+        env["QT_QPA_PLATFORM"] = "xcb"
+        stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
+        try:
+            game = subprocess.Popen([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=_tight_address_space)
+            try:
+                out, err = game.communicate(timeout=30 * ctx.wait_scale)
+            except subprocess.TimeoutExpired:
+                stop_child(game)
+                check(False, "the game still waits 30 s after its start under the limit")
+            lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
+            check(game.returncode == 2, "exit status %d, expected 2 (stderr: %r)" % (game.returncode, lines))
+            check(len(lines) == 1 and lines[0].startswith("tolmi: cannot start a thread"),
+                  "expected one line 'tolmi: cannot start a thread: ...', got %r" % lines)
+        finally:
+            stop_buses()
+
+    return case
+
+
+THREADS = [
+    ("with a session bus", _thread_cannot_start(True)),
+    ("without one", _thread_cannot_start(False)),
+]
+
+
+@cases(THREADS)
+def test_thread_that_cannot_start(ctx, case):
+    case(ctx)
