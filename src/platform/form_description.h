@@ -1,8 +1,8 @@
 #pragma once
 
-#include "border_style.h"
-#include "colors.h"
-#include "events.h"
+#include "platform/controls/border_style.h"
+#include "platform/controls/colors.h"
+#include "platform/controls/events.h"
 
 #include <Qt>
 

@@ -2,11 +2,11 @@
 
 #include "control_factory.h"
 #include "font_substitutes.h"
-#include "frame_follower.h"
-#include "stay_on_screen.h"
+#include "platform/controls/tbutton.h"
+#include "platform/desktop/frame_follower.h"
+#include "platform/desktop/stay_on_screen.h"
+#include "platform/desktop/title_bar.h"
 #include "sysutils.h"
-#include "tbutton.h"
-#include "title_bar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "events.h"
 #include "form_description.h"
+#include "platform/controls/events.h"
 
 #include <QMargins>
 #include <QPoint>

@@ -3,7 +3,7 @@
 #include "Unit1_form.h"
 #include "core/opening.h"
 #include "core/throw_rules.h"
-#include "platform/input_box.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/system_random.h"
 #include "platform/sysutils.h"
 

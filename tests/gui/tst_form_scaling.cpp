@@ -1,9 +1,9 @@
 // A window laid out for one text height comes up scaled where the window font measures another.
 
+#include "platform/controls/tbutton.h"
+#include "platform/controls/tlabel.h"
 #include "platform/font_substitutes.h"
 #include "platform/tapplication.h"
-#include "platform/tbutton.h"
-#include "platform/tlabel.h"
 
 #include <QFontMetrics>
 #include <QTest>
