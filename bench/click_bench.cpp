@@ -8,7 +8,7 @@
 #include "floor_window.h"
 
 #include "core/random_source.h"
-#include "platform/input_box.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/system_random.h"
 #include "platform/tapplication.h"
 #include "window/Unit1.h"

@@ -8,10 +8,10 @@
 // repetitions the command line asks for (about 40 s in all).
 
 #include "core/random_source.h"
-#include "platform/input_box.h"
+#include "platform/controls/tmemo.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/system_random.h"
 #include "platform/tapplication.h"
-#include "platform/tmemo.h"
 #include "window/Unit1.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "core/failure_text.h"
 #include "integer_text_rules.h"
-#include "platform/failure_display_text.h"
+#include "platform/dialogs/failure_display_text.h"
+#include "platform/dialogs/whole_character_limit.h"
 #include "platform/sysutils.h"
-#include "platform/whole_character_limit.h"
 
 #include <cstdio>
 

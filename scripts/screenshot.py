@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Takes the README's picture of the game: the real program in a private X session (Xvfb and
 openbox), the default stake accepted, a few throws made, and the window with its frame cut out of
 the screen. The clock is frozen, so the same program gives the same picture.

@@ -13,12 +13,14 @@ Usage: make_icon.py [--check] [OUTPUT_DIR]
   script's folder) differs from what the design gives now. PNGs are compared by their pixels.
 """
 
+import io
 import shutil
 import struct
 import subprocess
 import sys
-import zlib
 from pathlib import Path
+
+from PIL import Image
 
 APP_ID = "org.tolmi.tolmi"
 DESIGN = Path(__file__).resolve().parent / "tolmi.svg"
@@ -42,59 +44,25 @@ class DesignError(Exception):
     pass
 
 
-# --- PNG in and out ---------------------------------------------------------------------------
+# --- PNG in and out (Debian's python3-pil) ----------------------------------------------------
 
 def png_decode(data):
-    """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG without interlacing."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise DesignError("not a PNG")
-    offset, idat, header = 8, b"", None
-    while offset < len(data):
-        length, kind = struct.unpack_from(">I4s", data, offset)
-        body = data[offset + 8:offset + 8 + length]
-        offset += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    width, height, depth, colour_type, _, _, interlace = header
-    if (depth, colour_type, interlace) != (8, 6, 0):
-        raise DesignError("PNG is not 8-bit RGBA without interlacing")
-    raw = zlib.decompress(idat)
-    stride, rows, previous = width * 4, [], bytearray(width * 4)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 4] if x >= 4 else 0
-            up = previous[x]
-            corner = previous[x - 4] if x >= 4 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return width, height, rows
+    """(width, height, rows of RGBA bytes) of a PNG."""
+    try:
+        with Image.open(io.BytesIO(data)) as image:
+            rgba = image.convert("RGBA")
+    except (OSError, ValueError) as error:
+        raise DesignError("not a readable PNG: %s" % error)
+    width, height = rgba.size
+    pixels = rgba.tobytes()
+    return width, height, [pixels[y * 4 * width:(y + 1) * 4 * width] for y in range(height)]
 
 
 def png_encode(rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    size = len(rows)
-    raw = b"".join(b"\0" + row for row in rows)  # filter type 0 on every row
-    header = struct.pack(">IIBBBBB", len(rows[0]) // 4, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
+    image = Image.frombytes("RGBA", (len(rows[0]) // 4, len(rows)), b"".join(rows))
+    out = io.BytesIO()
+    image.save(out, "PNG", optimize=True)
+    return out.getvalue()
 
 
 # --- drawing the design -----------------------------------------------------------------------
@@ -181,7 +149,7 @@ def same(path, contents):
         return found == contents
     try:
         return png_decode(found) == png_decode(contents)
-    except (DesignError, zlib.error, struct.error, TypeError):
+    except DesignError:
         return False
 
 

@@ -1,6 +1,6 @@
 // The main block: the run from start to end, in the order the game's platform keeps.
 
-#include "platform/platform_start.h"
+#include "platform/desktop/platform_start.h"
 #include "platform/tapplication.h"
 #include "window/Unit1.h"
 

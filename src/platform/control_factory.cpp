@@ -1,12 +1,12 @@
 #include "control_factory.h"
 
 #include "font_substitutes.h"
+#include "platform/controls/tbutton.h"
+#include "platform/controls/tedit.h"
+#include "platform/controls/tlabel.h"
+#include "platform/controls/tmemo.h"
+#include "platform/controls/tpanel.h"
 #include "sysutils.h"
-#include "tbutton.h"
-#include "tedit.h"
-#include "tlabel.h"
-#include "tmemo.h"
-#include "tpanel.h"
 
 #include <cmath>
 

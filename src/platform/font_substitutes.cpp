@@ -1,6 +1,6 @@
 #include "font_substitutes.h"
 
-#include "bundled_fonts.h"
+#include "platform/desktop/bundled_fonts.h"
 #include "sysutils.h"
 
 #include <QFontDatabase>

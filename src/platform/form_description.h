@@ -1,6 +1,8 @@
 #pragma once
 
-#include "colors.h"
+#include "platform/controls/border_style.h"
+#include "platform/controls/colors.h"
+#include "platform/controls/events.h"
 
 #include <Qt>
 
@@ -14,8 +16,6 @@
 
 enum class ControlKind { Label, Edit, Memo, Panel, Button };
 
-enum class BorderStyle { None, Single };
-
 enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 struct FontDescription {
@@ -26,6 +26,15 @@ struct FontDescription {
 };
 
 inline constexpr int kNoTabStop = -1;
+
+class QWidget;
+class TForm;
+
+// A description's ties to the window class it describes, made from member pointers by Member<>
+// and Handler<> (form_binding.h), so that a name the class does not have fails to compile. Each
+// is called with the window built from the description.
+using MemberBinding = void (*)(TForm& form, QWidget& control); // stores the control in its member
+using HandlerBinding = void (*)(TForm& form, TObject* sender); // calls the handler method
 
 // Settings that differ from a control kind's defaults.
 struct ControlOptions {
@@ -45,14 +54,16 @@ struct ControlDescription {
     const FontDescription* font; // nullptr: the window's font
     std::string_view text;       // caption or text; a memo's lines are separated by '\n'
     int tabOrder;                // position in the tab order, or kNoTabStop
-    std::string_view onClick;    // handler name, or empty
+    MemberBinding member;        // the window's member that holds the control, or nullptr
+    HandlerBinding onClick;      // the window's method that handles a click, or nullptr
     ControlOptions options = {};
 };
 
 // What a screen reader says of a control beyond its kind and text. A label's caption is already
-// its name; a field is named for what its number means.
+// its name; a field is named for what its number means. The control is the one whose row binds
+// the same member.
 struct AccessibleDescription {
-    std::string_view control;
+    MemberBinding control;
     std::string_view name; // empty: the control's own text
     std::string_view description;
 };
@@ -68,7 +79,7 @@ struct FormDescription {
     const FontDescription* font;
     int pixelsPerInch; // the resolution the layout was made for
     int textHeight;    // the height of "0" in the window font at that resolution
-    std::string_view onCreate;
+    HandlerBinding onCreate;
     std::string_view icon = {}; // a Qt resource path, or empty
     std::span<const ControlDescription> controls;
     std::span<const AccessibleDescription> accessibility = {};

@@ -1,11 +1,11 @@
 #include "tapplication.h"
 
-#include "classic_style.h"
 #include "core/application_title.h"
 #include "core/failure_text.h"
-#include "end_signals.h"
-#include "failure_box.h"
 #include "font_substitutes.h"
+#include "platform/controls/classic_style.h"
+#include "platform/desktop/end_signals.h"
+#include "platform/dialogs/failure_box.h"
 #include "sysutils.h"
 
 #include <QAccessibleWidget>

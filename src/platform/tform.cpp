@@ -2,11 +2,11 @@
 
 #include "control_factory.h"
 #include "font_substitutes.h"
-#include "frame_follower.h"
-#include "stay_on_screen.h"
+#include "platform/controls/tbutton.h"
+#include "platform/desktop/frame_follower.h"
+#include "platform/desktop/stay_on_screen.h"
+#include "platform/desktop/title_bar.h"
 #include "sysutils.h"
-#include "tbutton.h"
-#include "title_bar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ TForm::TForm(const FormDescription& description) : description_(description)
     }
     applyTabOrder();
     for (const AccessibleDescription& accessible : description.accessibility) {
-        QWidget* widget = FindControl<QWidget>(accessible.control);
+        QWidget* widget = controlBoundTo(accessible.control);
         if (!accessible.name.empty())
             widget->setAccessibleName(Utf8Text(accessible.name));
         widget->setAccessibleDescription(Utf8Text(accessible.description));
@@ -140,24 +140,37 @@ void TForm::applyTabOrder()
         setTabOrder(order[i - 1]->widget, order[i]->widget);
 }
 
-void TForm::BindEvents(const std::map<std::string_view, TNotifyEvent>& handlers)
+void TForm::BindDescription()
 {
-    const auto handlerFor = [&](std::string_view name) -> TNotifyEvent {
-        if (name.empty())
+    const auto bound = [this](HandlerBinding handler) -> TNotifyEvent {
+        if (handler == nullptr)
             return {};
-        const auto found = handlers.find(name);
-        if (found == handlers.end()) {
-            std::fprintf(stderr, "tolmi: the window names a handler it does not have: %.*s\n",
-                         static_cast<int>(name.size()), name.data());
-            std::abort();
-        }
-        return found->second;
+        return [this, handler](TObject* sender) { handler(*this, sender); };
     };
-    OnCreate = handlerFor(description_.onCreate);
+    OnCreate = bound(description_.onCreate);
     for (const Placed& placed : controls_) {
+        if (placed.description->member != nullptr)
+            placed.description->member(*this, *placed.widget);
         if (auto* button = dynamic_cast<TButton*>(placed.widget))
-            button->OnClick = handlerFor(placed.description->onClick);
+            button->OnClick = bound(placed.description->onClick);
     }
+}
+
+void WrongControlKind(const QWidget& control)
+{
+    const QByteArray name = control.objectName().toUtf8();
+    std::fprintf(stderr, "tolmi: the window's member for %s is not of the control's kind\n", name.constData());
+    std::abort();
+}
+
+QWidget* TForm::controlBoundTo(MemberBinding member) const
+{
+    for (const Placed& placed : controls_) {
+        if (placed.description->member == member)
+            return placed.widget;
+    }
+    std::fprintf(stderr, "tolmi: the window's accessible names refer to a member no control is bound to\n");
+    std::abort();
 }
 
 QWidget* TForm::controlNamed(std::string_view name) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "events.h"
 #include "form_description.h"
+#include "platform/controls/events.h"
 
 #include <QMargins>
 #include <QPoint>
@@ -9,9 +9,21 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <string_view>
 #include <vector>
+
+// The control as the kind of the member that holds it; a kind that does not match the description
+// is a fault of the program and stops it.
+[[noreturn]] void WrongControlKind(const QWidget& control);
+
+template <class Control>
+Control* ControlOfKind(QWidget& control)
+{
+    auto* typed = dynamic_cast<Control*>(&control);
+    if (typed == nullptr)
+        WrongControlKind(control);
+    return typed;
+}
 
 // A window built from its description. The constructor makes the window and every control with
 // its stored settings, names each control after the description, sets the tab order and scales
@@ -54,14 +66,10 @@ public:
     double ScaleRatio() const { return scale_; }
 
 protected:
-    // Binds the handler names that the description uses to the derived window's methods.
-    void BindEvents(const std::map<std::string_view, TNotifyEvent>& handlers);
-
-    template <class Form>
-    TNotifyEvent Method(void (Form::*handler)(TObject*))
-    {
-        return [this, handler](TObject* sender) { (static_cast<Form*>(this)->*handler)(sender); };
-    }
+    // Stores each control in the derived window's member that the description names and binds
+    // the description's handlers to its methods. Called by the derived window's constructor,
+    // once its members exist.
+    void BindDescription();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +85,7 @@ private:
     };
 
     QWidget* controlNamed(std::string_view name) const;
+    QWidget* controlBoundTo(MemberBinding member) const;
     [[noreturn]] static void missingControl(std::string_view name);
     double measureScale() const;
     void applyTabOrder();

@@ -3,7 +3,7 @@
 #include "Unit1_form.h"
 #include "core/opening.h"
 #include "core/throw_rules.h"
-#include "platform/input_box.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/system_random.h"
 #include "platform/sysutils.h"
 
@@ -19,26 +19,7 @@ void InitializeUnit1() { Randomize(); }
 
 void ResetGameState() { state = {}; }
 
-Tchis::Tchis() : TForm(chisDescription())
-{
-    Button1 = FindControl<TButton>("Button1");
-    Edit1 = FindControl<TEdit>("Edit1");
-    Edit2 = FindControl<TEdit>("Edit2");
-    Label1 = FindControl<TLabel>("Label1");
-    Edit3 = FindControl<TEdit>("Edit3");
-    Label2 = FindControl<TLabel>("Label2");
-    Memo2 = FindControl<TMemo>("Memo2");
-    Memo1 = FindControl<TMemo>("Memo1");
-    Panel1 = FindControl<TPanel>("Panel1");
-    Button2 = FindControl<TButton>("Button2");
-    Label3 = FindControl<TLabel>("Label3");
-    Label4 = FindControl<TLabel>("Label4");
-    BindEvents({
-        {"FormCreate", Method(&Tchis::FormCreate)},
-        {"Button1Click", Method(&Tchis::Button1Click)},
-        {"Button2Click", Method(&Tchis::Button2Click)},
-    });
-}
+Tchis::Tchis() : TForm(chisDescription()) { BindDescription(); }
 
 // The game opening: the first texts, the stake, the coins and the starting odds.
 void Tchis::FormCreate(TObject*)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/game_state.h"
-#include "platform/tbutton.h"
-#include "platform/tedit.h"
+#include "platform/controls/tbutton.h"
+#include "platform/controls/tedit.h"
+#include "platform/controls/tlabel.h"
+#include "platform/controls/tmemo.h"
+#include "platform/controls/tpanel.h"
 #include "platform/tform.h"
-#include "platform/tlabel.h"
-#include "platform/tmemo.h"
-#include "platform/tpanel.h"
 
 // The game's one window. Its layout is the description in Unit1_form.cpp; its behaviour is the
 // three handlers below. The coin count and the net loss live in the texts of Edit3 and Edit2.

@@ -16,23 +16,11 @@ import subprocess
 import tempfile
 
 from xsession import CaseFailure, XSession, start_buses, start_child, wait_until
+from xwd_png import rgba_rows
 
 SCREEN = (1024, 768)
 NAVY, GREY = (0, 0, 128), (128, 128, 128)
 _UNPRIVILEGED = "nobody"
-
-
-def _rgba_rows(image):
-    """The screen as rows of RGBA bytes, as weston's screenshots are read."""
-    red, green, blue = image._order
-    rows = []
-    for y in range(image.height):
-        start = y * image._bytes_per_line
-        line = image._pixels[start:start + 4 * image.width]
-        row = bytearray(b"\xff" * (4 * image.width))
-        row[0::4], row[1::4], row[2::4] = line[red::4], line[green::4], line[blue::4]
-        rows.append(bytes(row))
-    return rows
 
 
 class NestedSession(XSession):
@@ -225,7 +213,7 @@ class NestedSession(XSession):
     def screenshot(self):
         """The nested screen as (width, height, rows of RGBA bytes)."""
         image = self.screen()
-        return image.width, image.height, _rgba_rows(image)
+        return image.width, image.height, rgba_rows(image.image)
 
     def close(self):
         super().close()

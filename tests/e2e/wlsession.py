@@ -13,8 +13,10 @@ import socket
 import subprocess
 import tempfile
 
-from png_read import png_rgba
+from PIL import Image
+
 from xsession import CaseFailure, base_env, start_buses, start_child, stop_processes, wait_until
+from xwd_png import rgba_rows
 
 SCREEN = (1024, 768)
 
@@ -148,8 +150,8 @@ class WestonSession:
             if result.returncode != 0 or len(shots) != 1:
                 raise CaseFailure("weston-screenshooter took no picture: %s"
                                    % result.stderr.decode(errors="replace").strip())
-            with open(os.path.join(folder, shots[0]), "rb") as shot:
-                return png_rgba(shot.read())
+            with Image.open(os.path.join(folder, shots[0])) as shot:
+                return shot.width, shot.height, rgba_rows(shot)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

@@ -2,7 +2,7 @@
 
 #include "window/Unit1.h"
 
-#include "platform/failure_text_view.h"
+#include "platform/dialogs/failure_text_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,6 @@
 #include "game_watch.h"
 
-#include "core/opening.h"
-#include "core/pay_table.h"
 #include "integer_in.h"
-#include "platform/sysutils.h"
 
 #include <QApplication>
 
@@ -13,6 +10,43 @@ QString quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1C
 
 const QString kNothingWon = QStringLiteral("Ты ничего не выйграл!");
 const QString kNoCoins = QStringLiteral("У вас нет монет!");
+
+// The watch's own pay table and opening tiers, written out from the rules and not taken from the
+// game's code: a wrong row there is caught here, where a copy would agree with it.
+struct WatchRow {
+    std::int32_t triple;
+    std::int32_t coinsWon;
+    std::int32_t spreadBonus;
+    const char* message;
+};
+
+// clang-format off
+constexpr WatchRow kWatchPayTable[] = {
+    {111,  1,  5, "Ты выйграл 1 монету!"},
+    {222,  2,  5, "Ты выйграл 2 монеты!"},
+    {333,  5, 15, "Ты выйграл 5 монет!"},
+    {444, 10, 20, "Ты выйграл 10 монет!"},
+    {555, 15, 25, "Ты выйграл 15 монет!"},
+    {666, 20, 30, "Ты выйграл 20 монет!"},
+    {777, 30, 35, "Ты выйграл 30 монет!"},
+    {888, 40, 40, "Ты выйграл 40 монет!"},
+};
+// clang-format on
+
+const WatchRow* watchRowFor(std::int64_t roll)
+{
+    for (const WatchRow& row : kWatchPayTable) {
+        if (row.triple == roll)
+            return &row;
+    }
+    return nullptr;
+}
+
+// The Spread an opening with `coins` coins starts from; 0 coins or fewer leave it at 0.
+std::int32_t watchStartingSpread(std::int32_t coins)
+{
+    return coins > 45 ? 50 : coins > 35 ? 40 : coins > 25 ? 30 : coins > 15 ? 25 : coins > 0 ? 15 : 0;
+}
 
 } // namespace
 
@@ -52,6 +86,10 @@ void GameWatch::readPrintedPayTable()
         if (!coins[row].startsWith(QStringLiteral("x ")) || !triple || !won)
             return fail(QStringLiteral("unreadable pay table row %1 / %2").arg(triples[row], coins[row]));
         printedPay_.insert(triple.value(), won.value());
+        const WatchRow& expected = kWatchPayTable[row];
+        if (triple.value() != expected.triple || won.value() != expected.coinsWon)
+            return fail(
+                QStringLiteral("the printed pay table's row %1 reads %2 / %3").arg(row).arg(triples[row], coins[row]));
     }
 }
 
@@ -65,7 +103,7 @@ void GameWatch::checkOpening()
     if (window_.Edit3->Text() != coinField)
         return fail(QStringLiteral("the opening left Edit3 %1, not %2").arg(window_.Edit3->Text(), coinField));
     const std::int32_t coins = openedCoins_.value_or(0);
-    if (game.Coins != coins || game.NetLoss != 0 || game.Spread != tolmi::startingSpread(coins, 0))
+    if (game.Coins != coins || game.NetLoss != 0 || game.Spread != watchStartingSpread(coins))
         return fail(QStringLiteral("the opening left Coins %1, NetLoss %2, Spread %3")
                         .arg(game.Coins)
                         .arg(game.NetLoss)
@@ -153,19 +191,14 @@ void GameWatch::checkCompletedThrow(const Texts& before)
                         .arg(*netLossBefore)
                         .arg(window_.Edit2->Text())
                         .arg(netLoss));
-    const tolmi::PayRow* row = tolmi::payRowFor(*roll);
-    if ((row ? row->coinsWon : 0) != won)
-        return fail(QStringLiteral("the game's table pays %1 for %2, the printed one %3")
-                        .arg(row ? row->coinsWon : 0)
-                        .arg(*roll)
-                        .arg(won));
+    const WatchRow* row = watchRowFor(*roll);
     std::int64_t spread = width + (row ? row->spreadBonus : 0);
     if (spread == 0)
         spread = 1;
     if (game.Spread != spread)
         return fail(QStringLiteral("the roll %1 left Spread %2, not %3").arg(*roll).arg(game.Spread).arg(spread));
 
-    const QString message = coins == 0 ? kNoCoins : row ? Utf8Text(row->message) : kNothingWon;
+    const QString message = coins == 0 ? kNoCoins : row ? QString::fromUtf8(row->message) : kNothingWon;
     if (window_.Label1->Caption() != message)
         return fail(QStringLiteral("the roll %1 left the message %2").arg(*roll).arg(window_.Label1->Caption()));
     if (window_.Button1->isEnabled() != (coins != 0))

@@ -1,6 +1,6 @@
 #include "game_window.h"
 
-#include "platform/input_box.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/system_random.h"
 
 #include <QTest>

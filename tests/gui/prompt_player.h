@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/input_dialog.h"
+#include "platform/dialogs/input_dialog.h"
 
 #include <QString>
 

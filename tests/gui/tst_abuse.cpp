@@ -8,7 +8,7 @@
 #include "game_watch.h"
 #include "game_window.h"
 #include "integer_in.h"
-#include "platform/input_dialog.h"
+#include "platform/dialogs/input_dialog.h"
 #include "prompt_player.h"
 #include "random_player.h"
 #include "stake_corpus.h"

@@ -5,8 +5,8 @@
 #include "game_window.h"
 #include "support/scripted_source.h"
 
-#include "platform/input_box.h"
-#include "platform/input_dialog.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/input_dialog.h"
 #include "platform/system_random.h"
 
 #include <QCloseEvent>

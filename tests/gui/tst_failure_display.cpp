@@ -3,7 +3,7 @@
 
 #include "failure_catcher.h"
 #include "game_window.h"
-#include "platform/failure_text_view.h"
+#include "platform/dialogs/failure_text_view.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
 

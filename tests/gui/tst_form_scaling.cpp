@@ -1,9 +1,9 @@
 // A window laid out for one text height comes up scaled where the window font measures another.
 
+#include "platform/controls/tbutton.h"
+#include "platform/controls/tlabel.h"
 #include "platform/font_substitutes.h"
 #include "platform/tapplication.h"
-#include "platform/tbutton.h"
-#include "platform/tlabel.h"
 
 #include <QFontMetrics>
 #include <QTest>
@@ -15,8 +15,20 @@ constexpr FontDescription kSmall{"MS Sans Serif", 11, false, clBlack};
 constexpr FontDescription kOwn{"MS Sans Serif", 20, true, clBlack};
 
 constexpr ControlDescription kControls[] = {
-    {ControlKind::Label, "Ground", 0, 0, 200, 100, clTeal, nullptr, "", kNoTabStop, "", {.autoSize = false}},
-    {ControlKind::Button, "Press", 10, 15, 101, 21, clBtnFace, &kOwn, "OK", 0, ""},
+    {ControlKind::Label,
+     "Ground",
+     0,
+     0,
+     200,
+     100,
+     clTeal,
+     nullptr,
+     "",
+     kNoTabStop,
+     nullptr,
+     nullptr,
+     {.autoSize = false}},
+    {ControlKind::Button, "Press", 10, 15, 101, 21, clBtnFace, &kOwn, "OK", 0, nullptr, nullptr},
 };
 
 // The same layout, claimed to be made where "0" measured `textHeight` pixels.
@@ -35,7 +47,7 @@ FormDescription layoutFor(int textHeight)
                            .font = &kSmall,
                            .pixelsPerInch = 96,
                            .textHeight = textHeight,
-                           .onCreate = "",
+                           .onCreate = nullptr,
                            .controls = kControls};
 }
 

@@ -2,7 +2,7 @@
 // placed (a dialog whose layout settles late) goes where that size puts it, and a late report of
 // an earlier placement is not taken for the player's move.
 
-#include "platform/frame_follower.h"
+#include "platform/desktop/frame_follower.h"
 
 #include <QGuiApplication>
 #include <QScreen>

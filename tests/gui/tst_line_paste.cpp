@@ -1,9 +1,9 @@
 // A paste into a one-line field, the stake prompt's and the window's, is taken up to its first
 // line break; a read-only field takes no paste at all.
 
-#include "platform/input_dialog.h"
+#include "platform/controls/tedit.h"
+#include "platform/dialogs/input_dialog.h"
 #include "platform/tapplication.h"
-#include "platform/tedit.h"
 
 #include <QApplication>
 #include <QClipboard>

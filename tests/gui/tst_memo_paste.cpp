@@ -5,8 +5,8 @@
 
 #include "game_window.h"
 
-#include "platform/paste_guard.h"
-#include "platform/tmemo.h"
+#include "platform/controls/paste_guard.h"
+#include "platform/controls/tmemo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -34,27 +34,14 @@ void OpeningTest::opensFromTheStake_data()
     QTest::addColumn<int>("coins");
     QTest::addColumn<int>("spread");
 
+    // The stakes' rules are the core's tables (opening_test, integer_text_test); these rows prove
+    // that the window reads the answer, converts it through the core and writes what comes back:
+    // a plain stake, a hexadecimal text, the cap, no coin, and a negative count in the field.
     // clang-format off
     QTest::newRow("default 100") << "100" << "20" << 20 << 25;
-    QTest::newRow("advertised maximum 250") << "250" << "50" << 50 << 50;
-    QTest::newRow("1000 is capped") << "1000" << "50" << 50 << 50;
-    QTest::newRow("12 rounds down") << "12" << "2" << 2 << 15;
-    QTest::newRow("13 rounds up") << "13" << "3" << 3 << 15;
-    QTest::newRow("tier edge 77") << "77" << "15" << 15 << 15;
-    QTest::newRow("tier edge 78") << "78" << "16" << 16 << 25;
-    QTest::newRow("tier edge 227") << "227" << "45" << 45 << 40;
-    QTest::newRow("tier edge 228") << "228" << "46" << 46 << 50;
-    QTest::newRow("2 gives no coin") << "2" << "0" << 0 << 0;
-    QTest::newRow("-12") << "-12" << "-2" << -2 << 0;
-    QTest::newRow("-13") << "-13" << "-3" << -3 << 0;
     QTest::newRow("$FFFFFFFF is -1") << "$FFFFFFFF" << "0" << 0 << 0;
-    QTest::newRow("leading spaces") << "   100" << "20" << 20 << 25;
-    QTest::newRow("plus sign") << "+100" << "20" << 20 << 25;
-    QTest::newRow("leading zero") << "0100" << "20" << 20 << 25;
-    QTest::newRow("$64") << "$64" << "20" << 20 << 25;
-    QTest::newRow("x64") << "x64" << "20" << 20 << 25;
-    QTest::newRow("0x64") << "0x64" << "20" << 20 << 25;
-    QTest::newRow("largest integer") << "2147483647" << "50" << 50 << 50;
+    QTest::newRow("1000 is capped") << "1000" << "50" << 50 << 50;
+    QTest::newRow("2 gives no coin") << "2" << "0" << 0 << 0;
     QTest::newRow("smallest integer") << "-2147483648" << "-429496730" << -429496730 << 0;
     // clang-format on
 }

@@ -1,7 +1,7 @@
 // The stake prompt as the player meets it: the real dialog, its keys, its limit and its result.
 
-#include "platform/input_box.h"
-#include "platform/input_dialog.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/input_dialog.h"
 #include "platform/tapplication.h"
 #include "prompt_player.h"
 

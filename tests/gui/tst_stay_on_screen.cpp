@@ -1,7 +1,7 @@
 // Where a window's frame goes to stand on the screen: moved just enough where it fits; larger
 // than the screen, its title bar on it and its fitting edge inside, even on a scaled screen.
 
-#include "platform/stay_on_screen.h"
+#include "platform/desktop/stay_on_screen.h"
 
 #include <QTest>
 

@@ -4,9 +4,9 @@
 
 #include "game_window.h"
 
-#include "platform/failure_box.h"
-#include "platform/input_dialog.h"
-#include "platform/title_bar.h"
+#include "platform/desktop/title_bar.h"
+#include "platform/dialogs/failure_box.h"
+#include "platform/dialogs/input_dialog.h"
 
 #include <QAbstractButton>
 #include <QAction>

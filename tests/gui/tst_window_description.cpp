@@ -4,7 +4,7 @@
 
 #include "core/pay_table.h"
 #include "game_window.h"
-#include "platform/failure_text_view.h"
+#include "platform/dialogs/failure_text_view.h"
 #include "platform/font_substitutes.h"
 #include "platform/sysutils.h"
 #include "support/scripted_source.h"

@@ -36,7 +36,6 @@ public:
     }
 
     std::size_t steps() const { return steps_; }
-    std::size_t wordsLeft() const { return words_.size(); }
 
 private:
     std::deque<std::uint32_t> words_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form_description.h"
+#include "border_style.h"
 
 #include <QLineEdit>
 

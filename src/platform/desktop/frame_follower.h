@@ -25,8 +25,6 @@ public:
     FrameFollower(QWidget& window, Placement placement);
     ~FrameFollower() override;
 
-    bool MovedByPlayer() const { return movedByPlayer_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

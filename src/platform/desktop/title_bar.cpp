@@ -1,8 +1,8 @@
 #include "title_bar.h"
 
-#include "colors.h"
 #include "compositor_frames.h"
-#include "edges.h"
+#include "platform/controls/colors.h"
+#include "platform/controls/edges.h"
 
 #include <QAbstractButton>
 #include <QApplication>

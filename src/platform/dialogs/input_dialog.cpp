@@ -1,10 +1,10 @@
 #include "input_dialog.h"
 
-#include "click_keys.h"
-#include "first_line_only.h"
-#include "frame_follower.h"
-#include "stay_on_screen.h"
-#include "title_bar.h"
+#include "platform/controls/click_keys.h"
+#include "platform/controls/first_line_only.h"
+#include "platform/desktop/frame_follower.h"
+#include "platform/desktop/stay_on_screen.h"
+#include "platform/desktop/title_bar.h"
 #include "whole_character_limit.h"
 
 #include <QApplication>

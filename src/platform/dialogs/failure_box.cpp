@@ -1,10 +1,10 @@
 #include "failure_box.h"
 
-#include "empty_caption.h"
 #include "failure_text_view.h"
-#include "frame_follower.h"
-#include "stay_on_screen.h"
-#include "title_bar.h"
+#include "platform/desktop/empty_caption.h"
+#include "platform/desktop/frame_follower.h"
+#include "platform/desktop/stay_on_screen.h"
+#include "platform/desktop/title_bar.h"
 
 #include <QApplication>
 #include <QGridLayout>
