@@ -5,6 +5,7 @@ status 0, minimise and restore, and the failure box over the window."""
 from desktop_cases import inside
 from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check
 from play import check_throw, close_by_alt_f4, close_by_close_box, finish, read_state
+from xsession import wait_until
 
 SESSION = "x+mutter"
 
@@ -14,12 +15,35 @@ def _geometry(game, window):
     return {"x": x, "y": y, "width": width, "height": height}
 
 
+def _settled(game, window):
+    """mutter animates a window that comes up or back (it grows and fades in where it stands, a
+    fraction of a second); mutter 48 (Debian 13) lets a click meanwhile miss the window, where
+    mutter 43 (Debian 12) had ended the animation before the next click. A player clicks once the
+    window stands still: so do the cases, its frame's box unchanged over three looks in a row."""
+    x, y, width, height = game.client_geometry(window)
+    left, right, top, bottom = game.frame_extents(window)
+    box = (x - left, y - top, width + left + right, height + top + bottom)
+    looks = []
+
+    def still():
+        looks.append(game.screen().png(box))
+        del looks[:-3]
+        return len(looks) == 3 and looks[0] == looks[1] == looks[2]
+
+    wait_until("the window %#x to stand still" % window, still, timeout=5.0 * game.scale, interval=0.1)
+    return window
+
+
+def _up(game, caption, alone=True):
+    return _settled(game, (game.wait_alone if alone else game.wait_window)(caption))
+
+
 def _open_main(game, *keys):
-    game.wait_alone(PROMPT_CAPTION)
+    _up(game, PROMPT_CAPTION)
     if keys:
         game.key(*keys)
     game.key("Return")
-    game.main = game.wait_alone(MAIN_CAPTION)
+    game.main = _up(game, MAIN_CAPTION)
     return game.main
 
 
@@ -60,6 +84,7 @@ def test_minimise_and_restore(ctx):
     game.xdotool("windowactivate", main)
     game.step("restore")
     game.wait("the window to be back and active", lambda: game.active_window() == main)
+    _settled(game, main)
     state = read_state(game)
     game.throw()
     check_throw(state, read_state(game), "a click after the restore")
@@ -68,16 +93,16 @@ def test_minimise_and_restore(ctx):
 
 def test_failure_box_over_the_window(ctx):
     game = ctx.launch()
-    game.wait_alone(PROMPT_CAPTION)
+    _up(game, PROMPT_CAPTION)
     game.key("a", "b", "c", "Return")
-    game.wait_window(FAILURE_CAPTION)
+    _up(game, FAILURE_CAPTION, alone=False)
     game.key("Return")
-    game.main = main = game.wait_alone(MAIN_CAPTION)
+    game.main = main = _up(game, MAIN_CAPTION)
     # The coin field keeps its designed text after the failed opening: a throw fails on it.
     game.throw()
-    box = game.wait_window(FAILURE_CAPTION)
+    box = _up(game, FAILURE_CAPTION, alone=False)
     check(inside(_geometry(game, box), _geometry(game, main)), "the failure box %s stands away from the window %s"
           % (_geometry(game, box), _geometry(game, main)))
     game.key("Return")
-    game.main = game.wait_alone(MAIN_CAPTION)
+    game.main = _up(game, MAIN_CAPTION)
     finish(game)
