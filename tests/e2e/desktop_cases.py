@@ -14,10 +14,10 @@ def own_frame(ctx):
 
 def check_one_title_bar(game, ctx, window, what, boxes):
     """One title bar over the window: the game's own (with `boxes`) where it draws one, else the
-    compositor's, with nothing of the game's inside it."""
+    compositor's, with nothing of the game's inside it. Returns the window as it stands then."""
     if own_frame(ctx):
         check_title_bar(game, ctx, window, what, boxes)
-        return
+        return window
     # sway decorates a window just after mapping it: its own account first, then the screen.
     try:
         window = game.wait("%s's title bar of sway's" % what, lambda: next(
@@ -28,6 +28,7 @@ def check_one_title_bar(game, ctx, window, what, boxes):
     inside = [_pixel(rows, window["x"] + FRAME + dx, window["y"] + FRAME + 2) for dx in (0, 40, 80)]
     check(NAVY not in inside, "%s shows a title bar of the game's own inside the compositor's" % what)
     game.step("%s: the compositor's title bar alone, %d px high" % (what, window["title_bar"]))
+    return window
 
 
 def _size(ctx, window):
@@ -42,7 +43,8 @@ def case_prompt_throws_and_alt_f4(ctx):
     game.key("Return")
     main = game.wait_alone(MAIN_CAPTION)
     check(_size(ctx, main) == (305, 345), "the client area is %dx%d, expected 305x345" % _size(ctx, main))
-    check_one_title_bar(game, ctx, main, "the window", boxes=3)
+    # Where sway's bar came after the first listing, it moved the window down: click where it is now.
+    main = check_one_title_bar(game, ctx, main, "the window", boxes=3)
     state = game.state()
     check(state == (777, 50), "after 250 and Enter the window shows %s, expected (777, 50)" % (state,))
     game.key("Return")

@@ -31,6 +31,9 @@ def _settled(game, window):
         return len(looks) == 3 and looks[0] == looks[1] == looks[2]
 
     wait_until("the window %#x to stand still" % window, still, timeout=5.0 * game.scale, interval=0.1)
+    # mutter names the window active before it hands it the keyboard: keys meanwhile are lost.
+    game.wait("the window %#x to have the keyboard" % window,
+              lambda: game._run(["xdotool", "getwindowfocus"]).stdout.strip() == str(window))
     return window
 
 
