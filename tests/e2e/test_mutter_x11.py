@@ -8,6 +8,7 @@ from play import check_throw, close_by_alt_f4, close_by_close_box, finish, read_
 from xsession import wait_until
 
 SESSION = "x+mutter"
+TEAL = (0, 128, 128)
 
 
 def _geometry(game, window):
@@ -35,6 +36,12 @@ def _settled(game, window):
     game.wait("the window %#x to have the keyboard" % window,
               lambda: game._run(["xdotool", "getwindowfocus"]).stdout.strip() == str(window))
     return window
+
+
+def _shows_client_area(game, box):
+    """Whether the screen shows any of the main window's client area (its teal ground) in `box`."""
+    screen, (x, y, width, height) = game.screen(), box
+    return any(screen.pixel(x + dx, y + dy) == TEAL for dx in range(0, width, 8) for dy in range(0, height, 8))
 
 
 def _up(game, caption, alone=True):
@@ -79,10 +86,17 @@ def test_prompt_throws_and_closing(ctx):
 def test_minimise_and_restore(ctx):
     game = ctx.launch()
     main = _open_main(game)
+    box = game.client_geometry(main)
+    check(_shows_client_area(game, box), "the window's client area is not on the screen")
     game.xdotool("windowminimize", main)
     game.step("minimise")
     game.wait("the window to be minimised",
               lambda: "_NET_WM_STATE_HIDDEN" in game._run(["xprop", "-id", str(main), "_NET_WM_STATE"]).stdout)
+    # mutter names the window hidden as its minimising animation starts (about 0.6 s), and the
+    # window leaves the screen at its end. mutter 48 (Debian 13), restored in between, finishes
+    # that animation over the restored window, and clicks and keys then miss it; mutter 43
+    # (Debian 12) did not. A player restores a window that has gone: so does the case.
+    game.wait("the window to go from the screen", lambda: not _shows_client_area(game, box))
     check(game.process.poll() is None, "the game ended on minimise")
     game.xdotool("windowactivate", main)
     game.step("restore")
