@@ -88,7 +88,16 @@ static void reply(struct client *client, const char *text)
 static void view_position(struct weston_view *view, int *x, int *y)
 {
 #if WESTON_VERSION_MAJOR >= 12
-	struct weston_coord_global position = weston_view_get_pos_offset_global(view);
+	struct weston_coord_global position;
+	if (view->geometry.parent == NULL) {
+		position = weston_view_get_pos_offset_global(view);
+	} else {
+		/* A popup (the system menu) stands relative to its parent, which
+		 * weston_view_get_pos_offset_global refuses with an assertion that ends weston: its
+		 * surface's corner is mapped to the screen instead. */
+		weston_view_update_transform(view);
+		position = weston_coord_surface_to_global(view, weston_coord_surface(0, 0, view->surface));
+	}
 	*x = (int) position.c.x;
 	*y = (int) position.c.y;
 #else
