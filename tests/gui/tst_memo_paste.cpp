@@ -125,6 +125,8 @@ void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
     QVERIFY(7 * height <= memo->height() && memo->height() < 8 * height);
     QTextDocument* document = memo->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
+    // Qt 6.8 lays a long document out as it is shown; the size of the whole asks for all of it.
+    layout->documentSize();
     const int blocks = document->blockCount();
     QCOMPARE(blocks, 8 + static_cast<int>(text.count(u'\n')));
     const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
