@@ -130,7 +130,8 @@ void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
     const int blocks = document->blockCount();
     QCOMPARE(blocks, 8 + static_cast<int>(text.count(u'\n')));
     const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 1})
+    // The last row with text: the empty line after the text's last line break has no box on Qt 6.8.
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 2})
         QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
 }
 
