@@ -4,6 +4,7 @@ by selecting them and copying them to the clipboard (xclip reads the clipboard).
 
 import glob
 import os
+import re
 import subprocess
 import time
 
@@ -63,6 +64,16 @@ def _sanitizer_runtime(program):
             return parts[2]
     return None
 
+
+def qt_version(program):
+    """(major, minor) of the Qt Core library the program loads, or None."""
+    listing = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        if "libQt6Core.so" in line and "=>" in line:
+            found = re.search(r"libQt6Core\.so\.(\d+)\.(\d+)", os.path.realpath(line.split("=>")[1].split()[0]))
+            if found:
+                return int(found.group(1)), int(found.group(2))
+    return None
 
 class Game:
     """Starts the program; `frozen_clock` ("2026-01-01 12:34:56.250", UTC) stops its clock there."""

@@ -15,7 +15,7 @@ import pytest
 
 import accessibility
 from conftest import skip_or_fail
-from game import MAIN_CAPTION, PROMPT_CAPTION, check
+from game import MAIN_CAPTION, PROMPT_CAPTION, check, qt_version
 from play import cases, finish
 from xsession import CaseFailure, start_buses, stop_child, wait_until
 
@@ -216,17 +216,6 @@ def test_screen_reader_without_session_bus(ctx, case):
     case(ctx)
 
 
-def _qt_version(program):
-    """(major, minor) of the Qt Core library the program loads, or None."""
-    listing = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
-    for line in listing.splitlines():
-        if "libQt6Core.so" in line and "=>" in line:
-            found = re.search(r"libQt6Core\.so\.(\d+)\.(\d+)", os.path.realpath(line.split("=>")[1].split()[0]))
-            if found:
-                return int(found.group(1)), int(found.group(2))
-    return None
-
-
 def _sanitized(program):
     result = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=10)
     return "libasan" in result.stdout
@@ -246,7 +235,7 @@ def _thread_cannot_start(with_bus):
     def case(ctx):
         if _sanitized(ctx.program):
             pytest.skip("the sanitizer's shadow memory alone is far above the limit")
-        if (_qt_version(ctx.program) or (6, 4)) >= (6, 5):
+        if (qt_version(ctx.program) or (6, 4)) >= (6, 5):
             # Measured on Qt 6.8 (Debian 13): under this limit its X connection runs out of memory
             # first (status 1, the lost display's line), or the start waits; not mended there yet.
             pytest.skip("the address-space limit is fitted to Qt 6.4's start")
