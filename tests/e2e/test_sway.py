@@ -29,6 +29,12 @@ def test_tiled(ctx):
     game.step("tile the window")
     main = game.wait("the window to be tiled",
                      lambda: next((w for w in game.windows() if not w["floating"] and w["caption"] == MAIN_CAPTION), None))
+    _play_the_tile_and_close(game, ctx, main)
+
+
+def _play_the_tile_and_close(game, ctx, main):
+    """The tiled window wears sway's tile bar alone, Enter throws in it, and Alt+F4 ends the game
+    with status 0."""
     check_one_title_bar(game, ctx, main, "the tiled window", boxes=3)
     state = game.state()
     game.key("Return")
@@ -108,9 +114,4 @@ def test_frame_follows_the_border_command(ctx):
     main = game.wait("the tiled window to give up its own frame", lambda: next(
         (w for w in game.windows() if not w["floating"] and _drawn_size(ctx, game, MAIN_CAPTION) == (305, 345)), None))
     game.client_offset = (0, 0)
-    check_one_title_bar(game, ctx, main, "the tiled window", boxes=3)
-    state = game.state()
-    game.key("Return")
-    check_throw(state, game.wait_state_change(state), "Enter in the tile")
-    game.key("alt+F4")
-    game.expect_clean_exit()
+    _play_the_tile_and_close(game, ctx, main)
