@@ -115,18 +115,13 @@ echo "== would dpkg install them here? (checks dependencies against this machine
 dpkg --dry-run --install "${debs[@]}" || echo "(dpkg --dry-run found a problem on this machine; see above)"
 echo "== lintian"
 lintian --info --display-info --pedantic --fail-on none "$changes" | tee "$build/lintian.log"
-# Lintian on AppStream 1.0 (Debian 13) runs appstreamcli validate-tree on the package, which
-# warns that the metainfo has no homepage: the project has none yet. That warning alone is let
-# through, and only while the validator, told so, finds nothing else in the installed tree
-# (validate_metainfo.sh); everything else that lintian calls an error or a warning fails the run.
-let_through='^W: tolmi: appstream-metadata-validation-failed '
-if grep -qE "$let_through" "$build/lintian.log"; then
-  tree=$build/unpacked/game
-  rm -rf "$tree" && mkdir -p "$tree" && dpkg-deb -x "$game" "$tree"
-  data/tests/validate_metainfo.sh appstreamcli validate-tree "$tree"
-  echo "(lintian's appstream-metadata-validation-failed above is the homepage that AppStream 1.0 wants)"
-fi
-if grep -E '^[EW]: ' "$build/lintian.log" | grep -qvE "$let_through"; then
+# The installed tree through AppStream's own validator, which lintian also runs: on AppStream 1.0
+# lintian's finding is overridden for the missing homepage alone (debian/rules), and this shows that
+# the validator, told the same, finds nothing else.
+tree=$build/unpacked/game
+rm -rf "$tree" && mkdir -p "$tree" && dpkg-deb -x "$game" "$tree"
+data/tests/validate_metainfo.sh appstreamcli validate-tree "$tree"
+if grep -qE '^[EW]: ' "$build/lintian.log"; then
   echo "package.sh: lintian found errors or warnings (above)" >&2
   exit 1
 fi
