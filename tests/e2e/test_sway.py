@@ -2,11 +2,9 @@
 decorations), floating and tiled, the game's own frame while sway's `border csd` leaves the frame
 to it, the prompt, throws, Alt+F4 (sway passes it on) and the failure box over the window."""
 
-import pytest
-
 import accessibility
 from desktop_cases import (case_failure_box_over_the_window, case_prompt_throws_and_alt_f4, check_one_title_bar)
-from game import MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check, qt_version
+from game import MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check
 from test_wayland import CLIENT_TOP, FRAME, check_throw, check_title_bar, launch, launch_to_main_window
 
 SESSION = "wayland+sway"
@@ -88,9 +86,6 @@ def test_frame_follows_the_border_command(ctx):
     its own classic frame, `border normal` takes it back and the game's goes; tiling takes it back
     too. Each time one frame shows, the client area keeps its size and the game plays on; Alt+F4
     then ends it with status 0."""
-    if (qt_version(ctx.program) or (6, 4)) >= (6, 5):
-        # Measured on Qt 6.8 (Debian 13): the game's windows keep the frame chosen at start.
-        pytest.skip("the frame follows sway at run time on Qt 6.4 only, so far")
     game = launch(ctx)
     prompt = game.wait_alone(PROMPT_CAPTION)
     client = prompt["width"], prompt["height"]

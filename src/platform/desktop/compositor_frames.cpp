@@ -215,6 +215,8 @@ protected:
         // A widget is told ShowToParent once its window has been shown, which gave it its toplevel.
         if (watched == &window_ && event->type() == QEvent::ShowToParent)
             ask();
+        else if (watched == handle_ && event->type() == QEvent::Expose && chosen_ != kNoChoice)
+            QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
         else if (watched == handle_ && event->type() == QEvent::PlatformSurface &&
                  static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                      QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
@@ -256,14 +258,27 @@ private:
         client->marshalFlags(decoration_, kDestroyDecoration, nullptr, client->version(decoration_),
                              WL_MARSHAL_FLAG_DESTROY);
         decoration_ = nullptr;
+        chosen_ = kNoChoice;
     }
 
-    // Called while Qt dispatches the compositor's events: the window changes its frame once that
-    // is over, queued, and not at all if it is gone by then.
+    // Called while Qt dispatches the compositor's events. The choice belongs to the configure
+    // that follows it, which also carries the window's size as the compositor last saw it, with
+    // the old frame. Qt applies that configure later, on a queued call, and Qt 6.8 then gives the
+    // window that size even where it is outside the window's fixed size (6.4 kept the fixed
+    // size): a frame changed at once would be undone there. So the choice waits for the expose event
+    // with which Qt ends applying a configure, and the frame changes just after it.
     static void configured(void* data, wl_proxy*, std::uint32_t mode)
     {
-        auto* self = static_cast<FrameChoice*>(data);
-        QMetaObject::invokeMethod(self, [self, mode] { self->drawOwn_(mode == kClientSide); }, Qt::QueuedConnection);
+        static_cast<FrameChoice*>(data)->chosen_ = mode;
+    }
+
+    void follow()
+    {
+        if (chosen_ == kNoChoice)
+            return;
+        const bool own = chosen_ == kClientSide;
+        chosen_ = kNoChoice;
+        drawOwn_(own);
     }
 
     struct DecorationListener {
@@ -275,6 +290,8 @@ private:
     std::function<void(bool)> drawOwn_;
     QPointer<QWindow> handle_;
     wl_proxy* decoration_ = nullptr;
+    static constexpr std::uint32_t kNoChoice = 0;
+    std::uint32_t chosen_ = kNoChoice; // the compositor's latest choice, not yet followed
 };
 
 const FrameChoice::DecorationListener FrameChoice::listener = {FrameChoice::configured};
