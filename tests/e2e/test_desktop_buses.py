@@ -222,13 +222,14 @@ def _sanitized(program):
 
 
 # The limit, in KiB, under which the game's start cannot start one of Qt's threads. Each of them
-# reserves an 8 MB stack, and the libraries alone take 83-85 MB: Qt 6.4 (Debian 12) starts the X
-# connection's reader, then the D-Bus thread, and the second fails from 85,000 to 100,000 KiB
-# (runs at 105,000; below 85,000 the window system cannot load). Qt 6.8 (Debian 13) starts the
-# D-Bus thread first, then the reader; the second fails from 92,500 to 97,500 KiB, and at 100,000
-# both fit and the game shows its prompt (99.9 MB at the prompt); at 90,000 with a bus Qt's D-Bus
-# thread runs out of memory instead, in a string of a message, and ends the game with
-# std::bad_alloc. 95,000 falls in both ranges.
+# reserves an 8 MB stack, and the libraries alone take 83-85 MB. Qt 6.4 (Debian 12) starts the X
+# connection's reader, then the D-Bus thread; the second fails from 85,000 to 100,000 KiB (the game
+# runs at 105,000; below 85,000 the window system cannot load). Qt 6.8 (Debian 13) starts the D-Bus
+# thread first, then the reader; the second fails from 92,500 to 97,500 KiB, and at 100,000 both
+# fit and the game shows its prompt (99.9 MB). Between those two, and at 90,000 with a bus, Qt 6.8
+# runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
+# crash, or a start that waits for good (its failed X connection is torn down while its reader
+# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails.
 _ADDRESS_SPACE_KIB = 95_000
 
 
