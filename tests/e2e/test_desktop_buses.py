@@ -221,24 +221,46 @@ def _sanitized(program):
     return "libasan" in result.stdout
 
 
+# The limit, in KiB, under which the game's start cannot start one of Qt's threads. Each of them
+# reserves an 8 MB stack, and the libraries alone take 83-85 MB. Qt 6.4 (Debian 12) starts the X
+# connection's reader, then the D-Bus thread; the second fails from 85,000 to 100,000 KiB (the game
+# runs at 105,000; below 85,000 the window system cannot load). Qt 6.8 (Debian 13) starts the D-Bus
+# thread first, then the reader; the second fails from 92,500 to 97,500 KiB, and at 100,000 both
+# fit and the game shows its prompt (99.9 MB). Between those two, and at 90,000 with a bus, Qt 6.8
+# runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
+# crash, or a start that waits for good (its failed X connection is torn down while its reader
+# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails.
+_ADDRESS_SPACE_KIB = 95_000
+
+
 def _tight_address_space():
-    """In the child before it runs the game: `ulimit -v 100000`, and an end with the driver."""
-    limit = 100_000 * 1024
+    """In the child before it runs the game: `ulimit -v` of the limit above, and an end with the
+    driver."""
+    limit = _ADDRESS_SPACE_KIB * 1024
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+def _honest_ends(program):
+    """What the game may say under the limit: a thread that cannot start (status 2) and, on Qt 6.5
+    and later, whose start stands closer to the limit, its X connection out of memory, which Qt
+    reports as a broken connection (status 1)."""
+    ends = {2: "tolmi: cannot start a thread: "}
+    if (qt_version(program) or (6, 4)) >= (6, 5):
+        ends[1] = "tolmi: lost the display: "
+    return ends
+
+
 def _thread_cannot_start(with_bus):
-    """Under `ulimit -v 100000` Qt cannot start its D-Bus thread (the accessibility bridge starts
-    it whether or not a bus is there); the game ends with one line and status 2."""
+    """Under the limit one of Qt's threads cannot start, with or without a session bus: without
+    one as well, since Qt's accessibility bridge is made by the first question whether
+    accessibility is on, asks QtDBus for the session bus before it reads any address, and QtDBus
+    starts its thread for that (Qt 6.4 and 6.8 alike, with no setting that keeps the bridge or
+    the thread away). The game ends with one line and a non-zero status instead of waiting."""
 
     def case(ctx):
         if _sanitized(ctx.program):
             pytest.skip("the sanitizer's shadow memory alone is far above the limit")
-        if (qt_version(ctx.program) or (6, 4)) >= (6, 5):
-            # Measured on Qt 6.8 (Debian 13): under this limit its X connection runs out of memory
-            # first (status 1, the lost display's line), or the start waits; not mended there yet.
-            pytest.skip("the address-space limit is fitted to Qt 6.4's start")
         env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
         env["QT_QPA_PLATFORM"] = "xcb"
         stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
@@ -251,9 +273,11 @@ def _thread_cannot_start(with_bus):
                 stop_child(game)
                 check(False, "the game still waits 30 s after its start under the limit")
             lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
-            check(game.returncode == 2, "exit status %d, expected 2 (stderr: %r)" % (game.returncode, lines))
-            check(len(lines) == 1 and lines[0].startswith("tolmi: cannot start a thread"),
-                  "expected one line 'tolmi: cannot start a thread: ...', got %r" % lines)
+            ends = _honest_ends(ctx.program)
+            check(game.returncode in ends, "exit status %d, expected one of %s (stderr: %r)"
+                  % (game.returncode, sorted(ends), lines))
+            check(len(lines) == 1 and lines[0].startswith(ends[game.returncode]),
+                  "expected one line '%s...', got %r" % (ends[game.returncode], lines))
         finally:
             stop_buses()
 
