@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QScopeGuard>
@@ -70,6 +71,9 @@ private Q_SLOTS:
     void closesByItsKeys();
     void aScreenReaderReadsAnAlert_data();
     void aScreenReaderReadsAnAlert();
+#ifdef _WIN32
+    void copiesItselfAsWindowsBoxesDo();
+#endif
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -386,6 +390,24 @@ void FailureDisplayTest::aScreenReaderReadsAnAlert()
     });
     QVERIFY(looked);
 }
+
+#ifdef _WIN32
+void FailureDisplayTest::copiesItselfAsWindowsBoxesDo()
+{
+    TApplication application("C:/Games/Tolmi.exe");
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("x")), [&](FailureBox& box) {
+        looked = true;
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        const QString rule = QStringLiteral("---------------------------\n");
+        QTRY_COMPARE(QApplication::clipboard()->text(),
+                     rule + "Tolmi\n" + rule + "'x' is not a valid integer value.\n" + rule + "OK   \n" + rule);
+        QVERIFY(box.isVisible());
+    });
+    QVERIFY(looked);
+}
+#endif
 
 QTEST_MAIN(FailureDisplayTest)
 #include "tst_failure_display.moc"

@@ -7,10 +7,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -256,6 +258,20 @@ bool FailureBox::event(QEvent* event)
     if (event->type() == QEvent::ContentsRectChange)
         fitToContents();
     return QDialog::event(event);
+}
+
+void FailureBox::keyPressEvent(QKeyEvent* event)
+{
+#ifdef Q_OS_WIN
+    // Windows' message boxes copy themselves as text between rules: caption, message, buttons.
+    if (event->matches(QKeySequence::Copy)) {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text_ + u'\n' + rule +
+                                              okButton().text() + QStringLiteral("   \n") + rule);
+        return;
+    }
+#endif
+    QDialog::keyPressEvent(event);
 }
 
 void FailureBox::showEvent(QShowEvent* event)

@@ -43,7 +43,8 @@ inline QString FailureDisplayText(const QString& message)
 // box is as wide as its caption needs beside the title bar's buttons, keeps an empty caption
 // empty, wears the game's own frame where the game draws frames, and moves back onto the screen
 // once shown. A screen reader reads it as an alert named by its caption (by the message when the
-// caption is empty), and its text as the message as it was built.
+// caption is empty), and its text as the message as it was built. On Windows Ctrl+C copies the
+// caption, the message and the button, as Windows' own message boxes do.
 class FailureBox : public QDialog {
     Q_OBJECT
 
@@ -67,6 +68,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
