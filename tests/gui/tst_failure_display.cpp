@@ -304,21 +304,28 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
 }
 
 // The box in the message box's own measures, as the game showed it on Qt's message box (in
-// logical pixels, the same at twice the density): the stop icon at the top left, the text 7
-// pixels past the layout's spacing to its right, the OK button centred under them.
+// logical pixels, the same at twice the density): the stop icon at the top left inside the
+// layout's margin of 11, the text 7 pixels past the layout's spacing of 6 to its right, the OK
+// button centred under them, 6 below the icon.
 void FailureDisplayTest::drawnLikeTheMessageBox()
 {
     TApplication application("/usr/games/tolmi");
     bool looked = false;
     whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](FailureBox& box) {
         looked = true;
-        QCOMPARE(box.size(), QSize(253, 85));
         QCOMPARE(box.icon().geometry(), QRect(11, 11, 32, 32));
         QVERIFY(FailureCatcher::showsStopIcon(box));
-        QCOMPARE(box.message().geometry(), QRect(62, 11, 180, 13));
-        QCOMPARE(QRect(box.okButton().mapTo(&box, QPoint(0, 0)), box.okButton().size()), QRect(88, 49, 77, 25));
+        const QRect text = box.message().geometry();
+        QCOMPARE(text.topLeft(), QPoint(62, 11));
+#ifndef _WIN32
+        // Linux's rendering of the window's font, in which the box was measured.
+        QCOMPARE(text.size(), QSize(180, 13));
+#endif
+        QCOMPARE(box.size(), QSize(text.right() + 1 + 11, 85));
+        const int buttonLeft = 11 + (box.width() - 2 * 11 - 77) / 2;
+        QCOMPARE(QRect(box.okButton().mapTo(&box, QPoint(0, 0)), box.okButton().size()), QRect(buttonLeft, 49, 77, 25));
         QCOMPARE(box.okButton().text(), QStringLiteral("OK"));
-        QVERIFY(box.okButton().hasFocus());
+        QCOMPARE(box.focusWidget(), &box.okButton());
     });
     QVERIFY(looked);
 }
@@ -345,7 +352,8 @@ void FailureDisplayTest::closesByItsKeys()
             return;
         poll.stop();
         pressed = true;
-        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        // To the widget that has the box's focus, whether the window system has activated it yet.
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, static_cast<Qt::Key>(key));
     });
     poll.start();
     // A box that stays up is closed by this bound, so that no test hangs.
