@@ -2,7 +2,7 @@
 
 #include "core/failure_text.h"
 #include "integer_text_rules.h"
-#include "platform/dialogs/failure_display_text.h"
+#include "platform/dialogs/failure_box.h"
 #include "platform/dialogs/whole_character_limit.h"
 #include "platform/sysutils.h"
 

@@ -46,7 +46,8 @@ def objects(env, pid):
                             timeout=_HELPER_TIMEOUT)
     if result.returncode != 0:
         raise RuntimeError("accessibility query failed: " + result.stderr.strip())
-    return [json.loads(line) for line in result.stdout.splitlines()]
+    # One object a line, split at line feeds alone: a name may hold other line breaks (U+2028).
+    return [json.loads(line) for line in result.stdout.split("\n") if line]
 
 
 def _load():

@@ -143,6 +143,9 @@ def _long_text_case(text):
 FAILURE_HABITS = [
     ("failure box: 255 digits fit on the screen", _long_text_case("9" * 255)),
     ("failure box: 255 line breaks fit on the screen", _long_text_case("\n" * 255)),
+    # The field keeps line separators, which the message's lines break at: a box taller than the
+    # screen, whose text scrolls inside it.
+    ("failure box: 255 line separators fit on the screen", _long_text_case("\u2028" * 255)),
 ]
 
 

@@ -2,13 +2,15 @@
 
 #include "window/Unit1.h"
 
-#include "platform/dialogs/failure_text_view.h"
-
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 
 FailureCatcher::FailureCatcher()
 {
@@ -19,7 +21,7 @@ FailureCatcher::FailureCatcher()
 
 void FailureCatcher::answer()
 {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible() || answering_)
         return;
     // Under a window manager the box is placed only once it is managed: look at it then.
@@ -29,12 +31,25 @@ void FailureCatcher::answer()
     if (!box->isVisible())
         return;
     const bool blocked = chis != nullptr && chis->isVisible() && QApplication::activeModalWidget() != chis;
-    seen_.push_back({box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                     box->textFormat(), blocked, drawingProblem(*box)});
-    box->button(QMessageBox::Ok)->click();
+    seen_.push_back({box->windowTitle(), box->text(), showsStopIcon(*box),
+                     static_cast<int>(box->buttons().buttons().size()), box->message().textFormat(), blocked,
+                     drawingProblem(*box)});
+    box->okButton().click();
 }
 
-QString FailureCatcher::drawingProblem(const QMessageBox& box)
+bool FailureCatcher::showsStopIcon(const FailureBox& box)
+{
+    const QPixmap shown = box.icon().pixmap();
+    if (shown.isNull() || !box.icon().isVisible())
+        return false;
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    const QPixmap stop = box.style()
+                             ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box)
+                             .pixmap(QSize(size, size), shown.devicePixelRatio());
+    return shown.deviceIndependentSize() == QSizeF(size, size) && shown.toImage() == stop.toImage();
+}
+
+QString FailureCatcher::drawingProblem(const FailureBox& box)
 {
     const QRect screen = box.screen()->availableGeometry();
     // The client area: a window manager may tell the frame around it only later.
@@ -47,22 +62,28 @@ QString FailureCatcher::drawingProblem(const QMessageBox& box)
             .arg(area.height())
             .arg(screen.width())
             .arg(screen.height());
-    const QAbstractButton* ok = box.buttons().isEmpty() ? nullptr : box.buttons().front();
-    if (ok == nullptr || !screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())))
+    const QAbstractButton& ok = box.okButton();
+    if (!ok.isVisible() || !screen.contains(QRect(ok.mapToGlobal(QPoint(0, 0)), ok.size())))
         return QStringLiteral("the box's button is off the screen");
-    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    const auto* drawn = label != nullptr ? label->findChild<FailureText*>() : nullptr;
-    if (drawn == nullptr)
-        return QStringLiteral("the message is drawn by Qt's own label");
-    const QTextLayout& layout = drawn->layout();
+    const QLabel& label = box.message();
+    const QTextLayout& layout = box.lines();
     if (layout.lineCount() == 0)
         return QStringLiteral("the message is drawn on no line");
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
     if (last.textStart() + last.textLength() != layout.text().size())
         return QStringLiteral("the message's end is on no line");
     for (int i = 0; i < layout.lineCount(); ++i) {
-        if (layout.lineAt(i).naturalTextWidth() > label->width())
+        if (layout.lineAt(i).naturalTextWidth() > label.width())
             return QStringLiteral("line %1 is wider than the text").arg(i);
+    }
+    if (layout.boundingRect().height() > label.height())
+        return QStringLiteral("the lines are taller than the text");
+    // The text is on the box, or scrolls inside it where the box could not hold it.
+    const QRect inside(QPoint(0, 0), box.size());
+    if (!inside.contains(QRect(label.mapTo(&box, QPoint(0, 0)), label.size()))) {
+        const QScrollArea* scroll = box.scrollArea();
+        if (scroll == nullptr || scroll->widget() != &label || !inside.contains(scroll->geometry()))
+            return QStringLiteral("the message is cut off");
     }
     // On one line, the quoted text lies between its apostrophes and the rest follows them.
     const QString shown = layout.text();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMessageBox>
+#include "platform/dialogs/failure_box.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,17 +14,21 @@ public:
     struct Seen {
         QString caption;
         QString text;
-        QMessageBox::Icon icon;
+        bool stopIcon; // the style's stop icon, as a message box shows it
         int buttons;
         Qt::TextFormat format;
         bool mainWindowBlocked;
         QString drawingProblem; // empty when the box showed the whole message, in order, on the screen
     };
 
+    // Whether the box shows the style's stop icon at the message box icon size.
+    static bool showsStopIcon(const FailureBox& box);
+
     // What is wrong with how the box draws its message: a box or button off the screen, a
-    // character on no line or a line wider than the text, or the player's quoted text drawn
-    // outside its apostrophes or moving the message's own words. Empty when nothing is.
-    static QString drawingProblem(const QMessageBox& box);
+    // character on no line or a line wider than the text, the text cut off by the box, or the
+    // player's quoted text drawn outside its apostrophes or moving the message's own words.
+    // Empty when nothing is.
+    static QString drawingProblem(const FailureBox& box);
 
     FailureCatcher();
 

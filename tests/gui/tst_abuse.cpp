@@ -233,8 +233,7 @@ std::optional<std::int32_t> checkOpeningFrom(const Answer& answer, const Failure
         if (box.text != failureFor(stake))
             problem = QStringLiteral("the failure box shows \"%1\", not \"%2\"")
                           .arg(shown(box.text), shown(failureFor(stake)));
-        else if (box.format != Qt::PlainText || box.caption != QStringLiteral("tolmi") ||
-                 box.icon != QMessageBox::Critical)
+        else if (box.format != Qt::PlainText || box.caption != QStringLiteral("tolmi") || !box.stopIcon)
             problem = QStringLiteral("the failure box is not a plain-text error box captioned tolmi");
         else if (!box.drawingProblem.isEmpty())
             problem = QStringLiteral("the failure box for \"%1\": %2").arg(shown(stake), box.drawingProblem);

@@ -3,17 +3,23 @@
 
 #include "failure_catcher.h"
 #include "game_window.h"
-#include "platform/dialogs/failure_text_view.h"
+#include "platform/dialogs/failure_box.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <stdexcept>
@@ -21,17 +27,18 @@
 namespace {
 
 // Shows the failure box for `message` and runs `look` on it once it is up, then presses OK.
-void whileTheBoxIsUp(const QString& message, const std::function<void(QMessageBox&)>& look)
+void whileTheBoxIsUp(const QString& message, const std::function<void(FailureBox&)>& look)
 {
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible())
             return;
         poll.stop();
         look(*box);
-        box->button(QMessageBox::Ok)->click();
+        if (box->isVisible())
+            box->okButton().click();
     });
     poll.start();
     Application->ShowException(Exception(message));
@@ -59,6 +66,14 @@ private Q_SLOTS:
     void thePlayersTextStaysBetweenItsApostrophes();
     void theIconStaysLeftOnARightToLeftDesktop();
     void theBoxBelongsToTheMainWindowActiveOrNot();
+    void drawnLikeTheMessageBox();
+    void closesByItsKeys_data();
+    void closesByItsKeys();
+    void aScreenReaderReadsAnAlert_data();
+    void aScreenReaderReadsAnAlert();
+#ifdef _WIN32
+    void copiesItselfAsWindowsBoxesDo();
+#endif
 };
 
 void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
@@ -133,7 +148,7 @@ void FailureDisplayTest::captionIsTheApplicationTitle()
     application.ShowException(EConvertError(QStringLiteral("'x' is not a valid integer value")));
     QCOMPARE(failures.seen().size(), 1);
     QCOMPARE(failures.seen().front().caption, caption);
-    QCOMPARE(failures.seen().front().icon, QMessageBox::Critical);
+    QVERIFY(failures.seen().front().stopIcon);
     QCOMPARE(failures.seen().front().buttons, 1);
 }
 
@@ -158,46 +173,41 @@ void FailureDisplayTest::aFailingHandlerEndsThereAndTheProgramGoesOn()
 void FailureDisplayTest::theWholeMessageShowsWithinTheScreen_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
     // clang-format off
-    QTest::newRow("short") << "abc";
-    QTest::newRow("255 digits") << QString(255, u'9');
-    QTest::newRow("255 line breaks") << QString(255, u'\n');
-    QTest::newRow("long words and spaces") << QStringLiteral("Ж").repeated(120) + u' ' + QStringLiteral("w").repeated(134);
-    QTest::newRow("mixed breaks") << QStringLiteral("12\r\n").repeated(60) + QString(15, u'x');
+    QTest::newRow("short") << "abc" << false;
+    QTest::newRow("255 digits") << QString(255, u'9') << false;
+    QTest::newRow("255 line breaks") << QString(255, u'\n') << true;
+    QTest::newRow("255 line separators") << QString(255, QChar::LineSeparator) << true;
+    QTest::newRow("long words and spaces") << QStringLiteral("Ж").repeated(120) + u' ' + QStringLiteral("w").repeated(134) << false;
+    QTest::newRow("mixed breaks") << QStringLiteral("12\r\n").repeated(60) + QString(15, u'x') << true;
     // clang-format on
 }
 
 void FailureDisplayTest::theWholeMessageShowsWithinTheScreen()
 {
     QFETCH(QString, text);
+    QFETCH(bool, scrolls);
     TApplication application("/usr/games/tolmi");
     const QString message = notAnInteger(text) + u'.';
     bool looked = false;
-    whileTheBoxIsUp(notAnInteger(text), [&](QMessageBox& box) {
+    whileTheBoxIsUp(notAnInteger(text), [&](FailureBox& box) {
         looked = true;
-        // The box holds the message exactly.
+        // The box holds the message exactly, and so does its text for a screen reader.
         QCOMPARE(box.text(), message);
+        QCOMPARE(box.message().text(), message);
         const QRect screen = box.screen()->availableGeometry();
         QVERIFY2(screen.contains(box.frameGeometry()), "the box is larger than the screen");
-        QAbstractButton* ok = box.button(QMessageBox::Ok);
-        QVERIFY(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
-
-        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        auto* drawn = label->findChild<FailureText*>();
-        QVERIFY(drawn != nullptr);
-        QCOMPARE(label->text(), message); // what a screen reader reads
-        const QTextLayout& layout = drawn->layout();
-        // Every character is on a line, and every line fits the label.
-        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-        QCOMPARE(last.textStart() + last.textLength(), layout.text().size());
-        for (int i = 0; i < layout.lineCount(); ++i)
-            QVERIFY2(layout.lineAt(i).naturalTextWidth() <= label->width(), qPrintable(QString::number(i)));
-        QVERIFY(layout.boundingRect().height() <= label->height());
-        // The label is on the box, or scrolls inside it where the box could not hold it.
-        if (!QRect(QPoint(0, 0), box.size()).contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size()))) {
-            auto* area = box.findChild<QScrollArea*>();
-            QVERIFY2(area != nullptr && area->widget() == label, "the message is cut off");
-            QVERIFY(QRect(QPoint(0, 0), box.size()).contains(area->geometry()));
+        // Every character is on a line, every line fits the text, the text is on the box or
+        // scrolls inside it, and the button is on the screen.
+        QCOMPARE(FailureCatcher::drawingProblem(box), QString());
+        // Only a text taller than the screen allows scrolls, and then all of it can be reached.
+        const QScrollArea* area = box.scrollArea();
+        QCOMPARE(area != nullptr, scrolls);
+        if (area != nullptr) {
+            QCOMPARE(area->widget(), &box.message());
+            QCOMPARE(area->verticalScrollBar()->maximum(), box.message().height() - area->viewport()->height());
+            QCOMPARE(box.message().width() + area->verticalScrollBar()->width(), area->width());
         }
     });
     QVERIFY(looked);
@@ -221,12 +231,10 @@ void FailureDisplayTest::thePlayersTextStaysBetweenItsApostrophes()
     QFETCH(QString, text);
     TApplication application("/usr/games/tolmi");
     bool looked = false;
-    whileTheBoxIsUp(notAnInteger(text), [&](QMessageBox& box) {
+    whileTheBoxIsUp(notAnInteger(text), [&](FailureBox& box) {
         looked = true;
         QCOMPARE(box.text(), notAnInteger(text) + u'.');
-        auto* drawn = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<FailureText*>();
-        QVERIFY(drawn != nullptr);
-        const QTextLayout& layout = drawn->layout();
+        const QTextLayout& layout = box.lines();
         QCOMPARE(layout.lineCount(), 1);
         const QTextLine line = layout.lineAt(0);
         const QString shown = layout.text();
@@ -251,14 +259,12 @@ void FailureDisplayTest::theIconStaysLeftOnARightToLeftDesktop()
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const auto leftToRightAgain = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     bool looked = false;
-    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](QMessageBox& box) {
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](FailureBox& box) {
         looked = true;
-        const QLabel* icon = nullptr;
-        const QLabel* text = nullptr;
-        for (const QLabel* label : box.findChildren<QLabel*>())
-            (label->pixmap().isNull() ? text : icon) = label;
-        QVERIFY(icon != nullptr && text != nullptr);
-        QVERIFY2(icon->geometry().right() < text->geometry().left(), "the icon is right of the text");
+        QVERIFY(FailureCatcher::showsStopIcon(box));
+        QVERIFY2(box.icon().geometry().right() < box.message().geometry().left(), "the icon is right of the text");
+        // The text itself runs left to right: its apostrophe first.
+        QCOMPARE(box.lines().lineAt(0).cursorToX(0), 0.0);
     });
     QVERIFY(looked);
 }
@@ -279,14 +285,16 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible())
             return;
         poll.stop();
         looked = true;
         parent = box->parentWidget();
         transientParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
-        box->button(QMessageBox::Ok)->click();
+        // Modal for the whole program: the main window takes no input while it is up.
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        box->okButton().click();
     });
     poll.start();
     game.application().ShowException(Exception(QStringLiteral("bad throw")));
@@ -294,6 +302,120 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
     QCOMPARE(parent, &game.window());
     QCOMPARE(transientParent, game.window().windowHandle());
 }
+
+// The box in the message box's own measures, as the game showed it on Qt's message box (in
+// logical pixels, the same at twice the density): the stop icon at the top left inside the
+// layout's margin of 11, the text 7 pixels past the layout's spacing of 6 to its right, the OK
+// button centred under them, 6 below the icon.
+void FailureDisplayTest::drawnLikeTheMessageBox()
+{
+    TApplication application("/usr/games/tolmi");
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](FailureBox& box) {
+        looked = true;
+        QCOMPARE(box.icon().geometry(), QRect(11, 11, 32, 32));
+        QVERIFY(FailureCatcher::showsStopIcon(box));
+        const QRect text = box.message().geometry();
+        QCOMPARE(text.topLeft(), QPoint(62, 11));
+#ifndef _WIN32
+        // Linux's rendering of the window's font, in which the box was measured.
+        QCOMPARE(text.size(), QSize(180, 13));
+#endif
+        QCOMPARE(box.size(), QSize(text.right() + 1 + 11, 85));
+        const int buttonLeft = 11 + (box.width() - 2 * 11 - 77) / 2;
+        QCOMPARE(QRect(box.okButton().mapTo(&box, QPoint(0, 0)), box.okButton().size()), QRect(buttonLeft, 49, 77, 25));
+        QCOMPARE(box.okButton().text(), QStringLiteral("OK"));
+        QCOMPARE(box.focusWidget(), &box.okButton());
+    });
+    QVERIFY(looked);
+}
+
+void FailureDisplayTest::closesByItsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("space on OK") << int(Qt::Key_Space);
+}
+
+void FailureDisplayTest::closesByItsKeys()
+{
+    QFETCH(int, key);
+    TApplication application("/usr/games/tolmi");
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        pressed = true;
+        // To the widget that has the box's focus, whether the window system has activated it yet.
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, static_cast<Qt::Key>(key));
+    });
+    poll.start();
+    // A box that stays up is closed by this bound, so that no test hangs.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    guard.start(5000);
+    application.ShowException(Exception(QStringLiteral("bad throw")));
+    QVERIFY(pressed);
+    QVERIFY2(guard.isActive(), "the key left the box up");
+}
+
+void FailureDisplayTest::aScreenReaderReadsAnAlert_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named by its caption") << "/usr/games/tolmi" << "tolmi";
+    QTest::newRow("by the message without one") << "/opt/.hidden" << "'x' is not a valid integer value.";
+}
+
+void FailureDisplayTest::aScreenReaderReadsAnAlert()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    TApplication application(path.toStdString());
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("x")), [&](FailureBox& box) {
+        looked = true;
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(alert != nullptr);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), name);
+        QCOMPARE(alert->text(QAccessible::Value), box.text());
+        // Its message is a label that reads the message as it was built, its icon an image.
+        QAccessibleInterface* message = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&box.message()));
+        QCOMPARE(message->role(), QAccessible::StaticText);
+        QCOMPARE(message->text(QAccessible::Name), box.text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&box.icon()))->role(), QAccessible::Graphic);
+    });
+    QVERIFY(looked);
+}
+
+#ifdef _WIN32
+void FailureDisplayTest::copiesItselfAsWindowsBoxesDo()
+{
+    TApplication application("C:/Games/Tolmi.exe");
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("x")), [&](FailureBox& box) {
+        looked = true;
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        const QString rule = QStringLiteral("---------------------------\n");
+        QTRY_COMPARE(QApplication::clipboard()->text(),
+                     rule + "Tolmi\n" + rule + "'x' is not a valid integer value.\n" + rule + "OK   \n" + rule);
+        QVERIFY(box.isVisible());
+    });
+    QVERIFY(looked);
+}
+#endif
 
 QTEST_MAIN(FailureDisplayTest)
 #include "tst_failure_display.moc"

@@ -99,7 +99,7 @@ void OpeningTest::badStakeShowsTheFailureAndTheWindowStillComesUp()
     const FailureCatcher::Seen& box = failures.seen().front();
     QCOMPARE(box.caption, QStringLiteral("tolmi"));
     QCOMPARE(box.text, message);
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(box.stopIcon);
     QCOMPARE(box.buttons, 1);
     QCOMPARE(box.format, Qt::PlainText);
 

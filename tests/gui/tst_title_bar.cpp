@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -124,7 +123,7 @@ void TitleBarTest::failureBoxClosesByTheBarAsByOk()
     ForceOwnFrame(true);
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
         QVERIFY(box != nullptr);
         checkBarAboveClientArea(*box);
         for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -278,7 +277,7 @@ void TitleBarTest::theFrameComesAndGoesAroundTheSameClientArea()
 
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<FailureBox*>(QApplication::activeModalWidget());
         QVERIFY(box != nullptr);
         keepsItsClientArea(*box);
         checked = true;

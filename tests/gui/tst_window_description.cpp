@@ -4,7 +4,7 @@
 
 #include "core/pay_table.h"
 #include "game_window.h"
-#include "platform/dialogs/failure_text_view.h"
+#include "platform/dialogs/failure_box.h"
 #include "platform/font_substitutes.h"
 #include "platform/sysutils.h"
 #include "support/scripted_source.h"
@@ -336,15 +336,14 @@ void WindowDescriptionTest::lookupsByKindFindOnlyThatKind()
     new QTextEdit(&box);
     auto* button = new TButton(&box);
     new QPushButton(&box);
-    auto* message = new QLabel(&box);
-    new QObject(message);
-    auto* drawn = new FailureText(*message);
+    new QDialog(&box);
+    auto* failure = new FailureBox(QStringLiteral("tolmi"), QStringLiteral("x"), &box);
 
     QCOMPARE(box.findChildren<TLabel*>(), QList<TLabel*>{label});
     QCOMPARE(box.findChildren<TEdit*>(), QList<TEdit*>{edit});
     QCOMPARE(box.findChildren<TMemo*>(), QList<TMemo*>{memo});
     QCOMPARE(box.findChildren<TButton*>(), QList<TButton*>{button});
-    QCOMPARE(box.findChildren<FailureText*>(), QList<FailureText*>{drawn});
+    QCOMPARE(box.findChildren<FailureBox*>(), QList<FailureBox*>{failure});
 }
 
 QTEST_MAIN(WindowDescriptionTest)
