@@ -5,9 +5,14 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -55,13 +60,30 @@ bool isLostDisplay(const QString& message)
     std::_Exit(1);
 }
 
+#if QT_CONFIG(xcb)
+std::atomic<xcb_connection_t*> xConnection{nullptr};
+#endif
+
+// Whether the X connection has failed. Once it has, whatever Qt says next (a shared-memory image
+// it could not make, a reply that never came) is the display going away, and Qt's own word that
+// the connection broke may not come before it.
+bool displayIsGone()
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = xConnection.load();
+    return connection != nullptr && xcb_connection_has_error(connection) != 0;
+#else
+    return false;
+#endif
+}
+
 // After the start: a thread that cannot start ends the run at once, a lost display is said the
 // way the game says its other failures, and every other message goes on to Qt's own handler.
 void runMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (isThreadFailure(message))
         cannotStartAThread(message);
-    if (isLostDisplay(message))
+    if (isLostDisplay(message) || displayIsGone())
         lostTheDisplay(message);
     qtsOwnHandler(type, context, message);
 }
@@ -102,6 +124,10 @@ std::unique_ptr<QApplication> StartWindowSystem(int& argc, char** argv)
     // first window would then abort.
     if (QGuiApplication::screens().isEmpty())
         cannotOpenAWindow(firstComplaint.isEmpty() ? QByteArray("no screen available") : firstComplaint);
+#if QT_CONFIG(xcb)
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        xConnection.store(x11->connection());
+#endif
     qInstallMessageHandler(runMessages);
     FindAccessibilityBusOnTheDisplay();
     return application;
