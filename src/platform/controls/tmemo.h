@@ -9,13 +9,31 @@
 // breaks. Tab moves the focus on; Enter inserts a line break. Editable, and keeps its size; an
 // empty or missing clipboard pastes nothing. Its lines are plain text and advance by the font's
 // height, with no leading between them. A paste of megabytes takes what it takes in a plain
-// QTextEdit whose document has a page height.
+// QTextEdit whose document has a page height. It holds at most MaxLength() UTF-16 units, as an
+// edit control with a maximum length does: typing, pasting or dropping text past it inserts what
+// fits, cut at a whole character, and beeps. The program's own text (SetLines) is not limited.
 class TMemo : public PasteGuarded<QTextEdit> {
     // Its own meta object: findChild<TMemo*> and qobject_cast then find only these.
     Q_OBJECT
 
 public:
+    // Qt places a document's lines at 26.6 fixed-point coordinates, and the layout of a document
+    // taller than their range (2^25 pixels, about 33.5 million) stalls for good or places its far
+    // lines at negative heights, in a plain QTextEdit too. A line holds at least one unit (text of
+    // line breaks alone is one line a unit; a wrapped line keeps at least one character), so text
+    // of n units is at most n lines tall: 2^20 units of the pay table's 25-pixel lines stay below
+    // 26.3 million pixels, with room for the page ends (one line for each 100,000). Measured:
+    // 2^20 line breaks lay out in 4 s; 1.35 million of them never end.
+    static constexpr qsizetype kMostUnits = qsizetype{1} << 20;
+    // The height those units may take, for a font of taller lines (a screen of a higher
+    // resolution without Qt's own scaling): 2^20 line breaks of 39-pixel lines ended at minus
+    // 26.2 million pixels.
+    static constexpr qsizetype kMostHeight = kMostUnits * 25;
+
     explicit TMemo(QWidget* parent);
+
+    // kMostUnits, or fewer where the font's lines are taller than 25 pixels.
+    qsizetype MaxLength() const;
 
     QStringList Lines() const;
     void SetLines(const QStringList& lines);
@@ -23,9 +41,12 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    QString fitting(const QString& text, qsizetype replaced = 0) const;
     void fitLineHeight();
     void boundPages();
 };
