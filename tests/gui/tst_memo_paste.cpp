@@ -14,13 +14,11 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
-#include <QLibraryInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVersionNumber>
 #include <QWidget>
 
 #include <functional>
@@ -143,8 +141,9 @@ void MemoPasteTest::editsStopAtTheLimit_data()
     QTest::newRow("input method, a pair that does not fit whole") << Road::InputMethod << 1 << 0 << pair << "";
 }
 
-// The memo filled by the program to a few units below its limit, then the player's edit: at the
-// start of the text over a selection, else at its end.
+// A memo filled by the program to a few units below its limit, then the player's edit: at the
+// start of the text over a selection, else at its end. Its font's lines are ten times the pay
+// table's, so its limit is a tenth of the pay table's (and the rows are quick).
 void MemoPasteTest::editsStopAtTheLimit()
 {
     QFETCH(Road, road);
@@ -152,10 +151,20 @@ void MemoPasteTest::editsStopAtTheLimit()
     QFETCH(int, selected);
     QFETCH(QString, brought);
     QFETCH(QString, kept);
-    GameWindow game(QStringLiteral("100"));
-    TMemo* memo = game.window().Memo1;
-    QCOMPARE(memo->MaxLength(), TMemo::kMostUnits);
-    const QString filled(memo->MaxLength() - room, u'x');
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    memo->setGeometry(0, 0, 410, 1850);
+    QFont font = memo->font();
+    font.setPixelSize(250);
+    memo->setFont(font);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int lineHeight = QFontMetrics(font).height();
+    QVERIFY(lineHeight >= 250);
+    QCOMPARE(memo->MaxLength(), TMemo::kMostHeight / lineHeight);
+    // Lines of one long word: an edit lays out one short line again, not the whole text.
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
     memo->SetLines({filled});
     QCOMPARE(memo->toPlainText(), filled);
     memo->setFocus();
@@ -258,8 +267,6 @@ void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
     const int blocks = document->blockCount();
     QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
     const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    if (QLibraryInfo::version() >= QVersionNumber(6, 5))
-        QSKIP("Qt 6.8 gives the far lines of the pasted text no box yet; their places are checked on Qt 6.4");
     for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 1})
         QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
 }

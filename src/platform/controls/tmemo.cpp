@@ -168,7 +168,8 @@ void TMemo::boundPages()
     // the lines stand one line lower for each page: far below anything the memo shows. QTextEdit
     // sets the page again whenever the width changes, so the page height follows each resize.
     // Past the height that Qt's fixed-point coordinates hold (about 33.5 million pixels, 1.3
-    // million lines) the layout stalls all the same, pages or not.
+    // million lines) the layout stalls all the same, pages or not: MaxLength keeps the player's
+    // text below it.
     constexpr int kLinesPerPage = 100'000;
     const QSizeF page = document()->pageSize();
     const qreal height = static_cast<qreal>(QFontMetrics(font()).height()) * kLinesPerPage;
