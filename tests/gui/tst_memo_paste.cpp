@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -39,7 +40,7 @@ struct Field {
 using MakeField = std::function<Field(QWidget&)>;
 
 // The ways a player brings text into the memo.
-enum class Road { Paste, Keys, InputMethod };
+enum class Road { Paste, Drop, Keys, InputMethod };
 
 QString payRows(qsizetype units)
 {
@@ -132,6 +133,7 @@ void MemoPasteTest::editsStopAtTheLimit_data()
     QTest::newRow("paste of a pair one unit short") << Road::Paste << 1 << 0 << pair << "";
     QTest::newRow("paste over a selection, same length") << Road::Paste << 0 << 3 << "999" << "999";
     QTest::newRow("paste over a selection, one longer") << Road::Paste << 0 << 3 << "9999" << "999";
+    QTest::newRow("drop one over, at the text's start") << Road::Drop << 3 << 0 << "1234" << "123";
     QTest::newRow("key with room") << Road::Keys << 1 << 0 << "7" << "7";
     QTest::newRow("key at the limit") << Road::Keys << 0 << 0 << "7" << "";
     QTest::newRow("Enter with room") << Road::Keys << 1 << 0 << "\n" << "\n";
@@ -181,6 +183,19 @@ void MemoPasteTest::editsStopAtTheLimit()
         QApplication::clipboard()->setText(brought);
         QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
         break;
+    case Road::Drop: {
+        // Onto the text's first line, shown at the top.
+        memo->moveCursor(QTextCursor::Start);
+        QMimeData data;
+        data.setText(brought);
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &move);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &drop);
+        break;
+    }
     case Road::Keys:
         if (brought == QStringLiteral("\n"))
             QTest::keyClick(memo, Qt::Key_Return);
@@ -194,7 +209,7 @@ void MemoPasteTest::editsStopAtTheLimit()
         break;
     }
     }
-    const QString expected = selected > 0 ? kept + filled.mid(selected) : filled + kept;
+    const QString expected = selected > 0 || road == Road::Drop ? kept + filled.mid(selected) : filled + kept;
     QCOMPARE(memo->toPlainText().size(), expected.size());
     QVERIFY(memo->toPlainText() == expected);
     QVERIFY(memo->toPlainText().size() <= memo->MaxLength());
