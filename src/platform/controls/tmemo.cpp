@@ -23,7 +23,7 @@ namespace {
 
 // The text a key puts in, as Qt's text control takes it: a line break for Enter (and Shift+Enter),
 // else the key's text when it is one that the control inserts (not a control character, not with
-// Ctrl alone).
+// Ctrl alone). Tab inserts nothing: it moves the focus on.
 QString typedText(const QKeyEvent& event)
 {
     if (event.matches(QKeySequence::InsertParagraphSeparator) || event.matches(QKeySequence::InsertLineSeparator))
@@ -37,7 +37,7 @@ QString typedText(const QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
         return {};
-    if (first.isPrint() || first.category() == QChar::Other_PrivateUse || first == u'\t' ||
+    if (first.isPrint() || first.category() == QChar::Other_PrivateUse ||
         (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate()))
         return text;
     return {};
