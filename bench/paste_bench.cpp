@@ -2,12 +2,10 @@
 // three digits, as a doubled pay table grows) through the clipboard at the end of the game's shown
 // Memo1, until the events it posted are handled, and the same into a plain QTextEdit of the memo's
 // font, size and wrap (the floor), shown beside it. The memo keeps what fits in its limit
-// (TMemo::kMostUnits, 2^20 UTF-16 units: a megabyte and more is cut), so the floor is given the
-// text the memo keeps and ends with the same text; the memo's figure includes reading and cutting
-// the whole clipboard. The floor's document has pages of the memo's height, as the memo's has:
-// with QTextEdit's own page of no bottom, Qt 6.4's layout slows to a crawl past about 8.4 million
-// pixels of text. Each size is one pair, with the game first for 1 and 4 MB and the floor first
-// for 2 and 8 MB, whatever repetitions the command line asks for (about a minute in all).
+// (TMemo::kMostUnits, 2^18 UTF-16 units: every size here is cut), so the floor is given the text
+// the memo keeps and ends with the same text; the memo's figure includes reading and cutting the
+// whole clipboard. Each size is one pair, with the game first for 1 and 4 MB and the floor first
+// for 2 and 8 MB, whatever repetitions the command line asks for (a few seconds in all).
 
 #include "core/random_source.h"
 #include "platform/controls/tmemo.h"
@@ -42,17 +40,14 @@ QString payRows(qsizetype bytes)
 }
 
 // Seconds from the paste to the handled events; false when the field did not end with `expected`
-// units. A
-// positive `pageHeight` is set on the shown field's document (QTextEdit sets its page on show).
-bool timedPaste(QTextEdit& field, qsizetype expected, qreal pageHeight, double& seconds)
+// units.
+bool timedPaste(QTextEdit& field, qsizetype expected, double& seconds)
 {
     QWidget* window = field.window();
     window->show();
     if (!QTest::qWaitForWindowExposed(window, 10'000))
         return false;
     QCoreApplication::sendPostedEvents();
-    if (pageHeight > 0)
-        field.document()->setPageSize(QSizeF(field.document()->pageSize().width(), pageHeight));
     field.setFocus();
     field.moveCursor(QTextCursor::End);
     const auto started = std::chrono::steady_clock::now();
@@ -97,19 +92,18 @@ void MemoPasteVsPlain(benchmark::State& state)
         const qsizetype before = chis->Memo1->toPlainText().size();
         const QString kept = text.left(std::max<qsizetype>(0, chis->Memo1->MaxLength() - before));
         const qsizetype expected = before + kept.size();
-        const qreal memoPage = chis->Memo1->document()->pageSize().height();
         const bool gameFirst = (state.range(0) == 1 || state.range(0) == 4) == (ratios.size() % 2 == 0);
         double gameTime = 0;
         double floorTime = 0;
         bool whole = true;
         const auto game = [&] {
             QGuiApplication::clipboard()->setText(text);
-            return timedPaste(*chis->Memo1, expected, 0, gameTime);
+            return timedPaste(*chis->Memo1, expected, gameTime);
         };
         if (gameFirst)
             whole = game();
         QGuiApplication::clipboard()->setText(kept);
-        whole = timedPaste(*floor, expected, memoPage, floorTime) && whole;
+        whole = timedPaste(*floor, expected, floorTime) && whole;
         if (!gameFirst)
             whole = game() && whole;
         chis = nullptr;

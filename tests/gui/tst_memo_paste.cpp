@@ -42,9 +42,8 @@ using MakeField = std::function<Field(QWidget&)>;
 // The ways a player brings text into the memo.
 enum class Road { Paste, Drop, Keys, InputMethod };
 
-QString payRows(qsizetype units)
+QString payRows(qsizetype units, const QString& rows)
 {
-    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
     QString text;
     while (text.size() < units)
         text += rows;
@@ -216,7 +215,8 @@ void MemoPasteTest::editsStopAtTheLimit()
 }
 
 // Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V doubles the memo's text each round; round 16 used to freeze the
-// game. Now the text doubles until the limit cuts it, stays there, and the memo still edits.
+// game. Now the text doubles until the limit cuts it (round 14), stays there, and the memo still
+// edits.
 void MemoPasteTest::doublingTheTextEndsAtTheLimit()
 {
     GameWindow game(QStringLiteral("100"));
@@ -240,7 +240,7 @@ void MemoPasteTest::doublingTheTextEndsAtTheLimit()
         length = after.size();
     }
     QCOMPARE(length, limit);
-    QCOMPARE(rounds, 16);
+    QCOMPARE(rounds, 14);
 
     // At the limit a key changes nothing; one unit taken away makes room for one key again.
     QTest::keyClick(memo, Qt::Key_7);
@@ -252,14 +252,13 @@ void MemoPasteTest::doublingTheTextEndsAtTheLimit()
     QCOMPARE(text.back(), u'7');
 }
 
-// 1.5 MB of pay rows, cut at the limit: about 26 million pixels of lines, past the height from
-// which Qt's layout of a page with no bottom crawls (the paste then did not end).
+// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines, across a page's end.
 void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
 {
     GameWindow game(QStringLiteral("100"));
     TMemo* memo = game.window().Memo1;
     const QSize size = memo->size();
-    const QString text = payRows(1'536 * 1'024);
+    const QString text = payRows(1'536 * 1'024, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n"));
     const QString before = memo->toPlainText();
     QApplication::clipboard()->setText(text);
     memo->setFocus();
@@ -282,7 +281,7 @@ void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
     const int blocks = document->blockCount();
     QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
     const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 1})
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1})
         QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
 }
 

@@ -19,13 +19,16 @@ class TMemo : public PasteGuarded<QTextEdit> {
 public:
     // Qt places a document's lines at 26.6 fixed-point coordinates, and the layout of a document
     // taller than their range (2^25 pixels, about 33.5 million) stalls for good or places its far
-    // lines at negative heights, in a plain QTextEdit too. A line holds at least one unit, so text
-    // of n units is at most n lines tall (measured: line breaks alone take a line a unit, a wide
-    // character at most a line of its own, a pair of two units or a word and its space two units
-    // or more a line; one long word without a break stays one line). 2^20 units of the pay table's 25-pixel lines then
-    // stay below 26.3 million pixels, with room for the page ends (one line for each 100,000). Measured: 2^20 line
-    // breaks lay out in 4 s; 1.35 million of them never end.
-    static constexpr qsizetype kMostUnits = qsizetype{1} << 20;
+    // lines at negative heights, in a plain QTextEdit too. Qt 6.8 lays nothing out past 2^23
+    // pixels (8.4 million): lines there have no place and the cursor among them is drawn at the
+    // top. A line holds at least one unit, so text of n units is at most n lines tall (measured:
+    // line breaks alone take a line a unit, a wide character at most a line of its own, a pair of
+    // two units or a word and its space two units or more a line; one long word without a break
+    // stays one line). 2^18 units of the pay table's 25-pixel lines then stay below 6.6 million
+    // pixels, with room for the page ends (one line for each 100,000) and for taller lines.
+    // Measured with 2^20 line breaks: 4 s on Qt 6.4, but on Qt 6.8 the lines from the 335,542nd
+    // on had no place; 1.35 million of them never end on Qt 6.4.
+    static constexpr qsizetype kMostUnits = qsizetype{1} << 18;
     // The height those units may take, for a font of taller lines (a screen of a higher
     // resolution without Qt's own scaling): 2^20 line breaks of 39-pixel lines ended at minus
     // 26.2 million pixels.
