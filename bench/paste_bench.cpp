@@ -1,11 +1,11 @@
 // A big paste into the pay table: MemoPasteVsPlain/<megabytes> pastes that much text (lines of
 // three digits, as a doubled pay table grows) through the clipboard at the end of the game's shown
 // Memo1, until the events it posted are handled, and the same into a plain QTextEdit of the memo's
-// font, size and wrap (the floor), shown beside it. The floor's document has pages of the memo's
-// height: with QTextEdit's own page of no bottom, Qt 6.4's layout slows to a crawl past about 8.4
-// million pixels of text, and the floor would not finish 2 MB. Each size is one pair, with the
-// game first for 1 and 4 MB and the floor first for 2 MB, whatever
-// repetitions the command line asks for (about 40 s in all).
+// font, size and wrap (the floor), shown beside it. The memo keeps what fits in its limit
+// (TMemo::kMostUnits, 2^18 UTF-16 units: every size here is cut), so the floor is given the text
+// the memo keeps and ends with the same text; the memo's figure includes reading and cutting the
+// whole clipboard. Each size is one pair, with the game first for 1 and 4 MB and the floor first
+// for 2 and 8 MB, whatever repetitions the command line asks for (a few seconds in all).
 
 #include "core/random_source.h"
 #include "platform/controls/tmemo.h"
@@ -39,17 +39,15 @@ QString payRows(qsizetype bytes)
     return text;
 }
 
-// Seconds from the paste to the handled events; false when the text did not arrive whole. A
-// positive `pageHeight` is set on the shown field's document (QTextEdit sets its page on show).
-bool timedPaste(QTextEdit& field, qsizetype expected, qreal pageHeight, double& seconds)
+// Seconds from the paste to the handled events; false when the field did not end with `expected`
+// units.
+bool timedPaste(QTextEdit& field, qsizetype expected, double& seconds)
 {
     QWidget* window = field.window();
     window->show();
     if (!QTest::qWaitForWindowExposed(window, 10'000))
         return false;
     QCoreApplication::sendPostedEvents();
-    if (pageHeight > 0)
-        field.document()->setPageSize(QSizeF(field.document()->pageSize().width(), pageHeight));
     field.setFocus();
     field.moveCursor(QTextCursor::End);
     const auto started = std::chrono::steady_clock::now();
@@ -80,7 +78,6 @@ std::unique_ptr<QTextEdit> plainLike(const TMemo& memo)
 void MemoPasteVsPlain(benchmark::State& state)
 {
     const QString text = payRows(state.range(0) * 1024 * 1024);
-    QGuiApplication::clipboard()->setText(text);
     std::vector<double> ratios;
     double gameSeconds = 0;
     double floorSeconds = 0;
@@ -92,20 +89,26 @@ void MemoPasteVsPlain(benchmark::State& state)
         Application->CreateForm(chis);
         SetInputBoxAnswer({});
         const auto floor = plainLike(*chis->Memo1);
-        const qsizetype expected = chis->Memo1->toPlainText().size() + text.size();
-        const qreal memoPage = chis->Memo1->document()->pageSize().height();
+        const qsizetype before = chis->Memo1->toPlainText().size();
+        const QString kept = text.left(std::max<qsizetype>(0, chis->Memo1->MaxLength() - before));
+        const qsizetype expected = before + kept.size();
         const bool gameFirst = (state.range(0) == 1 || state.range(0) == 4) == (ratios.size() % 2 == 0);
         double gameTime = 0;
         double floorTime = 0;
         bool whole = true;
+        const auto game = [&] {
+            QGuiApplication::clipboard()->setText(text);
+            return timedPaste(*chis->Memo1, expected, gameTime);
+        };
         if (gameFirst)
-            whole = timedPaste(*chis->Memo1, expected, 0, gameTime);
-        whole = timedPaste(*floor, expected, memoPage, floorTime) && whole;
+            whole = game();
+        QGuiApplication::clipboard()->setText(kept);
+        whole = timedPaste(*floor, expected, floorTime) && whole;
         if (!gameFirst)
-            whole = timedPaste(*chis->Memo1, expected, 0, gameTime) && whole;
+            whole = game() && whole;
         chis = nullptr;
         if (!whole) {
-            state.SkipWithError("a paste did not arrive whole");
+            state.SkipWithError("a paste did not end with the text the memo keeps");
             return;
         }
         ratios.push_back(gameTime / floorTime);
@@ -119,12 +122,11 @@ void MemoPasteVsPlain(benchmark::State& state)
     state.counters["floor_s"] = floorSeconds / runs;
     state.counters["ratio"] = ratios[ratios.size() / 2];
 }
-// Not 8 MB: two million lines pass the height that Qt's fixed-point coordinates hold (about 33.5
-// million pixels), and the memo and the floor alike stall in the layout, pages or not.
 BENCHMARK(MemoPasteVsPlain)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(8)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()

@@ -5,7 +5,8 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
 - tolmi_bench (Google Benchmark, repetitions in random order, medians): the generator floor, the
   throw rules, the odds simulation, clicks on the shown window in turn with clicks on the floor
   window (the ratio is the median of the batch ratios), the click handler alone, and pastes of 1,
-  2 and 4 MB into Memo1 against a plain QTextEdit (one pair each);
+  2, 4 and 8 MB into Memo1 (which keeps its limit of 2^18 units) against a plain QTextEdit given
+  the text the memo keeps (one pair each);
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
 - tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
 
@@ -78,7 +79,7 @@ def rows_from_benchmarks(figures):
     if click:
         rows.append(("click on the shown window, until painted", "%.1f us" % click["game_us"],
                      "plain Qt window %.1f us" % click["floor_us"], click["ratio"], "at most", 1.2))
-    for megabytes in (1, 2, 4):
+    for megabytes in (1, 2, 4, 8):
         paste = next((entry for name, entry in figures.items()
                       if name.startswith("MemoPasteVsPlain/%d/" % megabytes)), None)
         if paste:

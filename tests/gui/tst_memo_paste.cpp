@@ -1,7 +1,8 @@
 // Pasting into the pay-table memos: text pastes as usual; a clipboard that holds nothing (no
-// program owns it) pastes nothing, by every road, instead of crashing inside Qt; megabytes of
-// pay rows arrive whole, and every line stays where it advances to. (How long such a paste takes
-// is a benchmark: bench/paste_bench.cpp.)
+// program owns it) pastes nothing, by every road, instead of crashing inside Qt; what the player
+// brings in stops at the memo's limit, cut at a whole character, and the memo stays usable there;
+// megabytes of pay rows arrive up to the limit, and every line stays where it advances to. (How
+// long such a paste takes is a benchmark: bench/paste_bench.cpp.)
 
 #include "game_window.h"
 
@@ -11,14 +12,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetrics>
-#include <QLibraryInfo>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVersionNumber>
 #include <QWidget>
 
 #include <functional>
@@ -38,9 +39,21 @@ struct Field {
 
 using MakeField = std::function<Field(QWidget&)>;
 
+// The ways a player brings text into the memo.
+enum class Road { Paste, Drop, Keys, InputMethod };
+
+QString payRows(qsizetype units, const QString& rows)
+{
+    QString text;
+    while (text.size() < units)
+        text += rows;
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeField)
+Q_DECLARE_METATYPE(Road)
 
 class MemoPasteTest : public QObject {
     Q_OBJECT
@@ -48,7 +61,10 @@ class MemoPasteTest : public QObject {
 private Q_SLOTS:
     void nothingToPastePastesNothing_data();
     void nothingToPastePastesNothing();
-    void megabytesArriveWholeAndKeepTheLook();
+    void editsStopAtTheLimit_data();
+    void editsStopAtTheLimit();
+    void doublingTheTextEndsAtTheLimit();
+    void megabytesAreCutAtTheLimitAndKeepTheLook();
 };
 
 void MemoPasteTest::nothingToPastePastesNothing_data()
@@ -100,17 +116,149 @@ void MemoPasteTest::nothingToPastePastesNothing()
     QCOMPARE(field.text(), before + QStringLiteral("7"));
 }
 
-// 1.5 MB of pay rows: about 9.8 million pixels of lines, past the height from which Qt's layout of
-// a page with no bottom crawls (the paste then did not end).
-void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
+void MemoPasteTest::editsStopAtTheLimit_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<int>("room");     // units free before the edit
+    QTest::addColumn<int>("selected"); // units selected at the text's start, replaced by the edit
+    QTest::addColumn<QString>("brought");
+    QTest::addColumn<QString>("kept");
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("paste that fits exactly") << Road::Paste << 3 << 0 << "123" << "123";
+    QTest::newRow("paste one over") << Road::Paste << 3 << 0 << "1234" << "123";
+    QTest::newRow("paste of a pair that does not fit whole") << Road::Paste << 3 << 0 << "12" + pair << "12";
+    QTest::newRow("paste of a pair that fits") << Road::Paste << 4 << 0 << "12" + pair << "12" + pair;
+    QTest::newRow("paste at the limit") << Road::Paste << 0 << 0 << "1" << "";
+    QTest::newRow("paste of a pair one unit short") << Road::Paste << 1 << 0 << pair << "";
+    QTest::newRow("paste over a selection, same length") << Road::Paste << 0 << 3 << "999" << "999";
+    QTest::newRow("paste over a selection, one longer") << Road::Paste << 0 << 3 << "9999" << "999";
+    QTest::newRow("drop one over, at the text's start") << Road::Drop << 3 << 0 << "1234" << "123";
+    QTest::newRow("key with room") << Road::Keys << 1 << 0 << "7" << "7";
+    QTest::newRow("key at the limit") << Road::Keys << 0 << 0 << "7" << "";
+    QTest::newRow("Enter with room") << Road::Keys << 1 << 0 << "\n" << "\n";
+    QTest::newRow("Enter at the limit") << Road::Keys << 0 << 0 << "\n" << "";
+    QTest::newRow("key over a selection at the limit") << Road::Keys << 0 << 1 << "7" << "7";
+    QTest::newRow("input method, one over") << Road::InputMethod << 2 << 0 << "123" << "12";
+    QTest::newRow("input method, a pair that does not fit whole") << Road::InputMethod << 1 << 0 << pair << "";
+}
+
+// A memo filled by the program to a few units below its limit, then the player's edit: at the
+// start of the text over a selection, else at its end. Its font's lines are ten times the pay
+// table's, so its limit is a tenth of the pay table's (and the rows are quick).
+void MemoPasteTest::editsStopAtTheLimit()
+{
+    QFETCH(Road, road);
+    QFETCH(int, room);
+    QFETCH(int, selected);
+    QFETCH(QString, brought);
+    QFETCH(QString, kept);
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    memo->setGeometry(0, 0, 410, 1850);
+    QFont font = memo->font();
+    font.setPixelSize(250);
+    memo->setFont(font);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int lineHeight = QFontMetrics(font).height();
+    QVERIFY(lineHeight >= 250);
+    QCOMPARE(memo->MaxLength(), TMemo::kMostHeight / lineHeight);
+    // Lines of one long word: an edit lays out one short line again, not the whole text.
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
+    memo->SetLines({filled});
+    QCOMPARE(memo->toPlainText(), filled);
+    memo->setFocus();
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(selected > 0 ? 0 : static_cast<int>(filled.size()));
+    cursor.setPosition(selected, selected > 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    if (selected > 0)
+        memo->setTextCursor(cursor);
+    else
+        memo->moveCursor(QTextCursor::End);
+
+    switch (road) {
+    case Road::Paste:
+        QApplication::clipboard()->setText(brought);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Road::Drop: {
+        // Onto the text's first line, shown at the top.
+        memo->moveCursor(QTextCursor::Start);
+        QMimeData data;
+        data.setText(brought);
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &move);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &drop);
+        break;
+    }
+    case Road::Keys:
+        if (brought == QStringLiteral("\n"))
+            QTest::keyClick(memo, Qt::Key_Return);
+        else
+            QTest::keyClicks(memo, brought);
+        break;
+    case Road::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(brought);
+        QApplication::sendEvent(memo, &commit);
+        break;
+    }
+    }
+    const QString expected = selected > 0 || road == Road::Drop ? kept + filled.mid(selected) : filled + kept;
+    QCOMPARE(memo->toPlainText().size(), expected.size());
+    QVERIFY(memo->toPlainText() == expected);
+    QVERIFY(memo->toPlainText().size() <= memo->MaxLength());
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V doubles the memo's text each round; round 16 used to freeze the
+// game. Now the text doubles until the limit cuts it (round 14), stays there, and the memo still
+// edits.
+void MemoPasteTest::doublingTheTextEndsAtTheLimit()
+{
+    GameWindow game(QStringLiteral("100"));
+    TMemo* memo = game.window().Memo1;
+    memo->setFocus();
+    const qsizetype limit = memo->MaxLength();
+    qsizetype length = memo->toPlainText().size();
+    int rounds = 0;
+    for (; rounds < 40; ++rounds) {
+        const QString before = memo->toPlainText();
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const QString after = memo->toPlainText();
+        QCOMPARE(after.size(), std::min(2 * before.size(), limit));
+        QVERIFY(after == (before + before).left(after.size()));
+        if (after.size() == before.size())
+            break;
+        length = after.size();
+    }
+    QCOMPARE(length, limit);
+    QCOMPARE(rounds, 14);
+
+    // At the limit a key changes nothing; one unit taken away makes room for one key again.
+    QTest::keyClick(memo, Qt::Key_7);
+    QCOMPARE(memo->toPlainText().size(), limit);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_7);
+    const QString text = memo->toPlainText();
+    QCOMPARE(text.size(), limit);
+    QCOMPARE(text.back(), u'7');
+}
+
+// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines, across a page's end.
+void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
 {
     GameWindow game(QStringLiteral("100"));
     TMemo* memo = game.window().Memo1;
     const QSize size = memo->size();
-    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
-    QString text;
-    while (text.size() < 1'536 * 1'024)
-        text += rows;
+    const QString text = payRows(1'536 * 1'024, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n"));
     const QString before = memo->toPlainText();
     QApplication::clipboard()->setText(text);
     memo->setFocus();
@@ -118,8 +266,9 @@ void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
     QCoreApplication::processEvents();
 
-    QCOMPARE(memo->toPlainText().size(), before.size() + text.size());
-    QVERIFY(memo->toPlainText() == before + text);
+    const QString kept = text.left(memo->MaxLength() - before.size());
+    QCOMPARE(memo->toPlainText().size(), TMemo::kMostUnits);
+    QVERIFY(memo->toPlainText() == before + kept);
     QCOMPARE(memo->size(), size);
     // Seven whole rows and the top of the eighth, as before; every line one font height below the
     // one before; after the 100,000th, one line lower for each page of 100,000 lines.
@@ -130,12 +279,9 @@ void MemoPasteTest::megabytesArriveWholeAndKeepTheLook()
     // Qt 6.8 lays a long document out as it is shown; the size of the whole asks for all of it.
     layout->documentSize();
     const int blocks = document->blockCount();
-    QCOMPARE(blocks, 8 + static_cast<int>(text.count(u'\n')));
+    QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
     const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    if (QLibraryInfo::version() >= QVersionNumber(6, 5))
-        QSKIP("Qt 6.8 gives the far lines of the pasted text no box yet; their places are checked on Qt 6.4");
-    // The last row with text: the empty line after the text's last line break has no box on Qt 6.8.
-    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 250'000, blocks - 2})
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1})
         QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
 }
 
