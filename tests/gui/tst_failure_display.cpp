@@ -11,7 +11,9 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMap>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void theIconStaysLeftOnARightToLeftDesktop();
     void theBoxBelongsToTheMainWindowActiveOrNot();
     void drawnLikeTheMessageBox();
+    void aLongCaptionWidensTheBoxAsAMessageBoxDoes();
     void closesByItsKeys_data();
     void closesByItsKeys();
     void aScreenReaderReadsAnAlert_data();
@@ -307,6 +311,25 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
 // logical pixels, the same at twice the density): the stop icon at the top left inside the
 // layout's margin of 11, the text 7 pixels past the layout's spacing of 6 to its right, the OK
 // button centred under them, 6 below the icon.
+// A caption wider than the text widens the box, as far as a message box would let it: the whole
+// screen on a small one (less the frame), else the screen less 480 px and never past 1000. The
+// program's name is the caption, so a long name is how a player gets one. Run on the default
+// 800 px screen and, as gui.tst_failure_display.wide, on a 1920 px one.
+void FailureDisplayTest::aLongCaptionWidensTheBoxAsAMessageBoxDoes()
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const QMap<int, int> widestBox{{800, 800 - 16}, {1920, 1000}};
+    if (!widestBox.contains(screenWidth))
+        QFAIL(qPrintable(QStringLiteral("no width known for a %1 px screen").arg(screenWidth)));
+    TApplication application("/usr/games/" + std::string(300, 'W'));
+    bool looked = false;
+    whileTheBoxIsUp(notAnInteger(QStringLiteral("abc")), [&](FailureBox& box) {
+        looked = true;
+        QCOMPARE(box.width(), widestBox.value(screenWidth));
+    });
+    QVERIFY(looked);
+}
+
 void FailureDisplayTest::drawnLikeTheMessageBox()
 {
     TApplication application("/usr/games/tolmi");

@@ -214,7 +214,11 @@ FailureBox::FailureBox(const QString& caption, const QString& text, QWidget* par
     const int widest = std::max(kNarrowestText, std::min(kPreferredTextWidth, room));
     const int highest = std::max(kNarrowestText, available.height() - chrome.height() - kFrameHeight);
     const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarButtons;
-    captionWidth_ = available.isEmpty() ? captionWidth : std::min(captionWidth, available.width() - kFrameWidth);
+    // A long caption widens the box as far as a message box lets it: the screen on a small one,
+    // else the screen less 480 px and at most 1000.
+    const int captionRoom =
+        available.width() <= 1024 ? available.width() - kFrameWidth : std::min(available.width() - 480, 1000);
+    captionWidth_ = available.isEmpty() ? captionWidth : std::min(captionWidth, captionRoom);
 
     if (drawn->layOut(widest).height() > highest && !available.isEmpty()) {
         // Taller than the screen allows: the text scrolls in an area of the height there is.
