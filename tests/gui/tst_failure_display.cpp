@@ -314,11 +314,11 @@ void FailureDisplayTest::theBoxBelongsToTheMainWindowActiveOrNot()
 // A caption wider than the text widens the box, as far as a message box would let it: the whole
 // screen on a small one (less the frame), else the screen less 480 px and never past 1000. The
 // program's name is the caption, so a long name is how a player gets one. Run on the default
-// 800 px screen and, as gui.tst_failure_display.wide, on a 1920 px one.
+// 800 px screen (1024 px under Wine) and, as gui.tst_failure_display.wide, on a 1920 px one.
 void FailureDisplayTest::aLongCaptionWidensTheBoxAsAMessageBoxDoes()
 {
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
-    const QMap<int, int> widestBox{{800, 800 - 16}, {1920, 1000}};
+    const QMap<int, int> widestBox{{800, 800 - 16}, {1024, 1024 - 16}, {1920, 1000}};
     if (!widestBox.contains(screenWidth))
         QFAIL(qPrintable(QStringLiteral("no width known for a %1 px screen").arg(screenWidth)));
     TApplication application("/usr/games/" + std::string(300, 'W'));
