@@ -3,6 +3,7 @@
 #include "core/application_title.h"
 #include "core/failure_text.h"
 #include "font_substitutes.h"
+#include "platform/controls/accessible_controls.h"
 #include "platform/controls/classic_style.h"
 #include "platform/desktop/end_signals.h"
 #include "platform/dialogs/failure_box.h"
@@ -27,7 +28,7 @@ namespace {
 QAccessibleInterface* formAccessible(const QString&, QObject* object)
 {
     if (auto* form = dynamic_cast<TForm*>(object))
-        return new QAccessibleWidget(form, QAccessible::Window);
+        return WindowAccessible(form, QAccessible::Window);
     return nullptr;
 }
 
@@ -69,6 +70,7 @@ TApplication::TApplication(std::string_view executablePath)
     endSignals_ = std::make_unique<EndSignals>([this] { EndBySignal(); });
     static const bool formsAreWindows = (QAccessible::installFactory(formAccessible), true);
     (void)formsAreWindows;
+    InstallControlAccessibility();
 }
 
 TApplication::~TApplication()

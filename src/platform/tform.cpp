@@ -2,6 +2,7 @@
 
 #include "control_factory.h"
 #include "font_substitutes.h"
+#include "platform/controls/accessible_controls.h"
 #include "platform/controls/tbutton.h"
 #include "platform/desktop/frame_follower.h"
 #include "platform/desktop/stay_on_screen.h"
@@ -97,6 +98,10 @@ bool TForm::event(QEvent* event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Polish)
         applyLook();
+    // While a box is up the window takes no input on any road; a screen reader learns that its
+    // controls are unavailable, and available again once the box has gone.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+        TellAvailabilityChanged(*this);
     return handled;
 }
 

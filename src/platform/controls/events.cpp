@@ -1,5 +1,7 @@
 #include "events.h"
 
+#include "accessible_controls.h"
+
 #include <utility>
 
 namespace {
@@ -18,9 +20,12 @@ void DispatchEvent(const TNotifyEvent& handler, TObject* sender)
 {
     if (!handler)
         return;
+    ScreenReaderNews news;
     try {
         handler(sender);
     } catch (const std::exception& failure) {
+        // What the handler wrote before it failed is told before the failure box comes up.
+        news.Tell();
         if (const FailureHandler& report = failureHandler())
             report(failure);
     }

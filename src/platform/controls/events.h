@@ -17,5 +17,7 @@ using FailureHandler = std::function<void(const std::exception& failure)>;
 void SetFailureHandler(FailureHandler handler);
 
 // Runs a handler where the platform dispatches an event: a failure that escapes the handler
-// ends the handler there and goes to the failure handler; nothing crosses Qt's event loop.
+// ends the handler there and goes to the failure handler; nothing crosses Qt's event loop. What
+// the handler writes into the controls is told to a screen reader when it ends
+// (accessible_controls.h).
 void DispatchEvent(const TNotifyEvent& handler, TObject* sender);

@@ -1,5 +1,6 @@
 #include "tbutton.h"
 
+#include "accessible_controls.h"
 #include "click_keys.h"
 
 #include <QApplication>
@@ -59,7 +60,11 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     KeyReleaseTimes::install();
-    connect(this, &QPushButton::clicked, this, [this] { DispatchEvent(OnClick, this); });
+    // No road reaches a button of a window that a box blocks (a screen reader's Press included).
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!BlockedByModalBox(*this))
+            DispatchEvent(OnClick, this);
+    });
 }
 
 void TButton::keyPressEvent(QKeyEvent* event)

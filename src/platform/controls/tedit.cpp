@@ -1,5 +1,6 @@
 #include "tedit.h"
 
+#include "accessible_controls.h"
 #include "first_line_only.h"
 
 #include <QAccessible>
@@ -35,6 +36,7 @@ void TEdit::SetText(const QString& text)
     setValidator(rule);
     // A field never widens to its text: show it from its first character.
     setCursorPosition(0);
+    ScreenReaderNews::Written(*this);
 }
 
 void TEdit::SetBorderStyle(BorderStyle border)

@@ -1,5 +1,7 @@
 #include "tlabel.h"
 
+#include "accessible_controls.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
@@ -27,6 +29,7 @@ void TLabel::SetCaption(const QString& caption)
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+    ScreenReaderNews::Written(*this);
 }
 
 void TLabel::SetAutoSize(bool autoSize)
