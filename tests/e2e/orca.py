@@ -22,7 +22,26 @@ import time
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, _bus, _has_owner, start_child, stop_child, wait_until
 
 UNPRIVILEGED = "nobody"
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?:\{[^{}]*\})?$")
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{[^{}]*\})?$")
+
+# Orca writes its debug log through a buffered file: what it has said would reach the file
+# kilobytes later. Put first on Orca's module path, this makes that one file line-buffered (and
+# changes nothing else): each utterance is in the log as it is spoken.
+_LINE_BUFFERED_LOG = """import builtins
+import os
+
+_open = builtins.open
+_log = os.environ.get("TOLMI_ORCA_DEBUG_FILE")
+
+
+def _open_log_line_buffered(file, mode="r", *args, **kwargs):
+    if file == _log and "w" in mode and not args and "buffering" not in kwargs:
+        kwargs["buffering"] = 1
+    return _open(file, mode, *args, **kwargs)
+
+
+builtins.open = _open_log_line_buffered
+"""
 
 # speech-dispatcher's settings for its user: the dummy voice into ALSA's null device (there is no
 # sound card, and no sound server).
@@ -73,7 +92,10 @@ class OrcaSession:
         self.env = dict(env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local/share"),
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"), GSETTINGS_BACKEND="memory",
-                        LANGUAGE="ru", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1")
+                        LANGUAGE="ru", LC_ALL="C.UTF-8", NO_AT_BRIDGE="1",
+                        PYTHONPATH=self._own_folder("python", 0o755), TOLMI_ORCA_DEBUG_FILE=self.debug_file)
+        with open(os.path.join(self.env["PYTHONPATH"], "sitecustomize.py"), "w", encoding="utf-8") as out:
+            out.write(_LINE_BUFFERED_LOG)
         try:
             self._start_buses(timeout)
             env["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]

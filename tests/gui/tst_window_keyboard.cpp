@@ -10,13 +10,13 @@ class WindowKeyboardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void gameEndLeavesNoControlFocused();
+    void gameEndMovesTheFocusToTheRoll();
     void memosCanBeEditedWithoutTouchingTheGame();
     void tabOrderAndFocus();
     void escAndEnterOutsideButtonsDoNothing();
 };
 
-void WindowKeyboardTest::gameEndLeavesNoControlFocused()
+void WindowKeyboardTest::gameEndMovesTheFocusToTheRoll()
 {
     for (const bool byKeyboard : {true, false}) {
         ScriptedSource script;
@@ -29,16 +29,19 @@ void WindowKeyboardTest::gameEndLeavesNoControlFocused()
         else
             QTest::mouseClick(window.Button1, Qt::LeftButton);
         QVERIFY(!window.Button1->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), nullptr);
-        QVERIFY(!window.Edit1->hasSelectedText());
-        // Enter and space reach the window and do nothing; the first Tab enters the number display.
-        const QString roll = window.Edit1->Text();
-        QTest::keyClick(&window, Qt::Key_Return);
-        QTest::keyClick(&window, Qt::Key_Space);
-        QCOMPARE(window.Edit1->Text(), roll);
-        QCOMPARE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(&window, Qt::Key_Tab);
+        // The focus is on the number display, the next control in tab order, with nothing
+        // selected there.
         QCOMPARE(QApplication::focusWidget(), window.Edit1);
+        QVERIFY(!window.Edit1->hasSelectedText());
+        // Enter and space there do nothing; Tab goes on to the coins.
+        const QString roll = window.Edit1->Text();
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        QTest::keyClick(window.Edit1, Qt::Key_Space);
+        QCOMPARE(window.Edit1->Text(), roll);
+        QCOMPARE(window.Edit3->Text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), window.Edit1);
+        QTest::keyClick(window.Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.Edit3);
     }
 }
 

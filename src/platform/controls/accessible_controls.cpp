@@ -348,10 +348,7 @@ private:
 class NoticeAccessible : public QAccessibleObject {
 public:
     explicit NoticeAccessible(QObject* notice) : QAccessibleObject(notice) {}
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(object()->parent());
-    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }

@@ -46,6 +46,9 @@ private:
     QHash<int, ulong> times_;
 };
 
+// The focus chain of a window passes every widget once; this bounds the walk all the same.
+constexpr int kMaxFocusSteps = 1000;
+
 bool isRepeat(const QKeyEvent* event)
 {
     return event->isAutoRepeat() ||
@@ -106,10 +109,22 @@ void TButton::keyReleaseEvent(QKeyEvent* event)
 
 bool TButton::focusNextPrevChild(bool next)
 {
-    // Qt asks this when the focused button is disabled, to move the focus on as Tab would (and
-    // an edit entered so selects its text); refusing leaves the window with no focused control.
-    if (!isEnabled())
+    // Qt asks this when the focused button is disabled. The focus goes on to the next control in
+    // tab order, as a screen reader's user expects (a focus on no control leaves the reader on a
+    // button that is gone, and where-am-I still calls it a button), but not as Tab would: an
+    // edit entered so selects nothing, and the player sees no change.
+    if (!isEnabled()) {
+        QWidget* candidate = next ? nextInFocusChain() : previousInFocusChain();
+        for (int steps = 0; candidate != nullptr && candidate != this && steps < kMaxFocusSteps; ++steps) {
+            if (candidate->window() == window() && candidate->isEnabled() && candidate->isVisibleTo(window()) &&
+                (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                candidate->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        }
         return false;
+    }
     return QPushButton::focusNextPrevChild(next);
 }
 

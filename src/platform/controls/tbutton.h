@@ -7,8 +7,8 @@
 // A push button in the system's look. A click is a mouse click, or Space or Enter while it has
 // the focus with no Shift, Ctrl or Alt held; a key acts only when it went down on the button, so
 // the repeats of a key held since another window do nothing. Neither the default nor the cancel
-// button. Disabled while it has the focus, it hands the focus to no other control: the window
-// then has none.
+// button. Disabled while it has the focus, it hands the focus to the next control in tab order
+// without selecting anything there.
 class TButton : public QPushButton {
     // Its own meta object: findChild<TButton*> and qobject_cast then find only these.
     Q_OBJECT
