@@ -1,0 +1,168 @@
+"""The game played by ear, by keyboard alone, with a real screen reader: Orca (orca.py), whose
+debug log says what it speaks.
+
+A short game whose every throw the odds tool's replay predicts (the clock frozen at its moment):
+the prompt and its field, heard whole; each throw's roll, coins and message, heard once, as one
+utterance, and nothing else but Orca's echo of the key; before the last throw each field of the
+window in turn, heard whole, with word moves in it (Qt 6.4 never came back from them at the end
+of a text), after which the game still answers; the last coin's «У вас нет монет!». Then a stake
+that is no number: the failure box heard once. What Orca said in the whole game is written to
+orca-speech.txt in the artefact folder.
+"""
+
+import os
+import re
+
+import pytest
+
+import orca
+from game import CaseFailure, check
+from play import finish, replay
+from xsession import wait_until
+
+SESSION = "x"
+SESSION_BUS = False  # the screen reader's session brings its own buses
+TIME_LIMIT = 240
+
+# A game of four throws at 15 roubles (3 coins): a loss, a 111 win, a loss, the last coin.
+MOMENT = "12:35:03.750"
+STAKE_KEYS = ["1", "5"]
+STAKE = "15"
+KEY_ECHO = re.compile(r"^(return|табуляция|tab|enter)\s*$", re.IGNORECASE)
+
+
+def announcement(throw):
+    return "Число броска %d, Ваши монеты %d, %s" % (throw["roll"], throw["coins"], throw["message"])
+
+
+@pytest.fixture(scope="module")
+def reader(session, workdir):
+    missing = orca.missing_tools()
+    if missing:
+        from conftest import skip_or_fail
+        skip_or_fail("missing " + ", ".join(missing))
+    log = open(os.path.join(workdir, "orca.log"), "ab")
+    listening = orca.OrcaSession(session.env, log)
+    try:
+        listening.start_orca()
+        yield listening
+    finally:
+        listening.close()
+        log.close()
+
+
+class Ear:
+    """What Orca says from a mark on; waits for an utterance with a wanted property."""
+
+    def __init__(self, reader, scale):
+        self.reader = reader
+        self.scale = scale
+        self.mark()
+
+    def mark(self):
+        self.start = len(self.reader.spoken())
+
+    def since(self):
+        return self.reader.spoken()[self.start:]
+
+    def wait_for(self, what, matches, timeout=10.0):
+        found = self.reader.speech_after(self.start, lambda said: any(map(matches, said)), timeout * self.scale)
+        check(any(map(matches, found)), "Orca did not say %s within %.0f s; it said %r" % (what, timeout, found))
+        return found
+
+
+def heard_whole(value):
+    """An utterance that begins with the whole value (Orca once said "22 выделен" for 227)."""
+    pattern = re.compile(r"^%s(\s|\.|,|$)" % re.escape(value))
+    return lambda said: pattern.match(said) is not None
+
+
+def game_answers(game, ctx):
+    """The game answers the accessibility bus at once and still runs."""
+    check(game.process.poll() is None, "the game ended (status %s)" % game.process.returncode)
+    try:
+        objects = game.accessible_objects()
+    except Exception as failure:
+        raise CaseFailure("the game did not answer the accessibility bus: %s" % failure) from None
+    check(objects, "the game shows nothing in the accessibility tree")
+
+
+def tour_field(game, ear, ctx, value, what):
+    """Tab into a field, hear it whole, move by words (left, right, to the end) and hear the game
+    answer."""
+    ear.mark()
+    game.key("Tab")
+    ear.wait_for("%s whole (%r)" % (what, value), heard_whole(value))
+    for move in ("ctrl+Left", "ctrl+Right", "ctrl+Right", "ctrl+End", "ctrl+Left"):
+        game.key(move)
+    game_answers(game, ctx)
+
+
+def test_a_short_game_by_ear(ctx, reader, request):
+    ctx.session.env["DBUS_SESSION_BUS_ADDRESS"] = reader.env["DBUS_SESSION_BUS_ADDRESS"]
+    millisecond = int(MOMENT[0:2]) * 3600000 + int(MOMENT[3:5]) * 60000 + int(MOMENT[6:8]) * 1000 + int(MOMENT[9:12])
+    opening, throws, end = replay(ctx, millisecond, STAKE)
+    check(end["reason"] == "out of coins" and len(throws) >= 2, "the replay is no short whole game: %r" % end)
+    ear = Ear(reader, ctx.wait_scale)
+    first = ear.start
+    game = ctx.launch(frozen_clock="2026-03-14 " + MOMENT + "5")
+    try:
+        ear.wait_for("the prompt's caption", lambda said: "Добро пожаловать!" in said)
+        ear.wait_for("the prompt's field whole", heard_whole("100"))
+        game.key("ctrl+Right", "ctrl+Left", "ctrl+End")
+        game_answers(game, ctx)
+        game.key("ctrl+a", *STAKE_KEYS)  # the word moves left the default unselected
+        ear.mark()
+        game.key("Return")
+        ear.wait_for("the throw button", lambda said: said.startswith("Кинуть монету"))
+        ear.wait_for("the throw button's description", lambda said: "Бросок стоит одну монету" in said)
+        for index, throw in enumerate(throws):
+            if index == len(throws) - 1:
+                before = throws[index - 1]
+                tour_field(game, ear, ctx, str(before["roll"]), "the roll")
+                tour_field(game, ear, ctx, str(before["coins"]), "the coins")
+                ear.mark()
+                game.key("shift+Tab", "shift+Tab")
+                ear.wait_for("the throw button again", lambda said: said.startswith("Кинуть монету"))
+            want = announcement(throw)
+            ear.mark()
+            game.key("Return")
+            said = ear.wait_for("throw %d as %r" % (throw["throw"], want), lambda said: said == want)
+            check(said.count(want) == 1, "throw %d was said %d times: %r" % (throw["throw"], said.count(want), said))
+            noise = [utterance for utterance in said if utterance != want and not KEY_ECHO.match(utterance)]
+            check(not noise, "throw %d: Orca also said %r" % (throw["throw"], noise))
+        check(throws[-1]["message"] == "У вас нет монет!", "the replay's game does not end out of coins")
+        game_answers(game, ctx)
+        # The focus went on to the roll: four Tabs on (coins, pay table, pay table) is the exit.
+        ear.mark()
+        game.key("Tab", "Tab", "Tab", "Tab")
+        ear.wait_for("the exit button", lambda said: said.startswith("Выход"))
+        transcript = reader.spoken()[first:]
+        game.key("Return")
+        game.expect_clean_exit()
+    finally:
+        artefacts = request.config.getoption("artefacts")
+        if artefacts:
+            with open(os.path.join(artefacts, "orca-speech.txt"), "w", encoding="utf-8") as out:
+                out.write("\n".join(reader.spoken()[first:]) + "\n")
+    print("\nWhat Orca said:\n  " + "\n  ".join(transcript))
+
+
+def test_the_failure_box_is_heard_once(ctx, reader):
+    ctx.session.env["DBUS_SESSION_BUS_ADDRESS"] = reader.env["DBUS_SESSION_BUS_ADDRESS"]
+    message = "'abc' is not a valid integer value."
+    ear = Ear(reader, ctx.wait_scale)
+    game = ctx.launch()
+    ear.wait_for("the prompt's field", heard_whole("100"))
+    game.key("a", "b", "c")
+    ear.mark()
+    game.key("Return")
+    said = ear.wait_for("the failure box's message", lambda said: message in said)
+    said = reader.speech_after(ear.start, lambda _: False, 1.0 * ctx.wait_scale)
+    check(sum(message in utterance for utterance in said) == 1, "the box's message was said %d times: %r"
+          % (sum(message in utterance for utterance in said), said))
+    game.key("Return")
+    wait_until("the main window after the box", lambda: game.windows() and game.windows()[0][1] == "Tolmi v1.0",
+               10 * ctx.wait_scale)
+    game.main = game.windows()[0][0]
+    finish(game)
