@@ -12,8 +12,8 @@ import os
 import re
 import subprocess
 
-from accessibility import LABEL, PUSH_BUTTON, TEXT, Reader, descendants, role_of, text_of
-from game import (COINS_NAME as COINS, EXIT_NAME as EXIT, FIRST_MESSAGE, MAIN_CAPTION, PAY_TABLE, PROMPT_CAPTION,
+from accessibility import LABEL, PUSH_BUTTON, TEXT, Reader, children, descendants, role_of, text_of
+from game import (COINS_NAME as COINS, EXIT_NAME as EXIT, FAILURE_CAPTION, FIRST_MESSAGE, MAIN_CAPTION, PAY_TABLE, PROMPT_CAPTION,
                   ROLL_NAME as ROLL, THROW_NAME as THROW, CaseFailure, check, winnings)
 from xsession import wait_until
 
@@ -155,6 +155,128 @@ def test_screen_reader_reads_and_plays(ctx):
     coins = throw(reader, controls, lambda: press(reader, controls[THROW]), "through the AT-SPI action", coins)
     throw(reader, controls, lambda: game.key("Return"), "with the Enter key", coins)
 
+    press(reader, controls[EXIT])
+    try:
+        status = game.process.wait(timeout=10 * ctx.wait_scale)
+    except subprocess.TimeoutExpired:
+        raise CaseFailure("the game was still running 10 s after its exit button was pressed") from None
+    check(status == 0, "the game ended with exit status %d, want 0" % status)
+
+
+# --- What a screen reader may do with the fields and the buttons ------------------------------
+
+PROMPT_FIELD = "Введите вашу сумму в руб.(max 250)"
+# Every boundary a reader asks for the text at, before and after an offset by (Orca 43 asks so).
+BOUNDARIES = ("CHAR", "WORD_START", "WORD_END", "SENTENCE_START", "SENTENCE_END", "LINE_START", "LINE_END")
+# A text of words and sentences for the prompt's field (Qt 6.4 never returned at its end).
+WORDY_STAKE = "12 34. Ёж 5"
+
+
+def answers_everywhere(reader, field, what):
+    """field x text x boundary x offset: every question about the text at, before and after each
+    offset (the end included) is answered within the second the bus waits, with a piece of the
+    text; and the attribute runs cover each offset, the last character included."""
+    Atspi = reader.Atspi
+    text = text_of(field)
+    length = len(text)
+    problems = []
+    for offset in range(length + 1):
+        for boundary in BOUNDARIES:
+            for ask in (Atspi.Text.get_text_at_offset, Atspi.Text.get_text_before_offset,
+                        Atspi.Text.get_text_after_offset):
+                try:
+                    piece = ask(field, offset, getattr(Atspi.TextBoundaryType, boundary))
+                except Exception as failure:
+                    problems.append("%s %s %d by %s: %s" % (text, ask.__name__, offset, boundary, failure))
+                    continue
+                if piece.content and piece.content not in text:
+                    problems.append("%r %s %d by %s gave %r" % (text, ask.__name__, offset, boundary, piece.content))
+        if offset < length:
+            try:
+                _, start, end = attribute_run(Atspi, field, offset)
+            except Exception as failure:
+                problems.append("the attributes of %r at %d: %s" % (text, offset, failure))
+                continue
+            if not start <= offset < end:
+                problems.append("the attribute run of %r at %d is %d..%d, which leaves the offset out"
+                                % (text, offset, start, end))
+    check(not problems, "%s (%r): %s" % (what, text, "; ".join(problems[:8])))
+
+
+def attribute_run(Atspi, field, offset):
+    run = Atspi.Text.get_attribute_run(field, offset, False)
+    return run.attributes if hasattr(run, "attributes") else None, run.start_offset, run.end_offset
+
+
+def writes_refused(reader, field, what):
+    """Every AT-SPI write into a field the player cannot type into changes nothing."""
+    Atspi = reader.Atspi
+    before = text_of(field)
+    Atspi.EditableText.set_text_contents(field, "999")
+    Atspi.EditableText.insert_text(field, 0, "9", 1)
+    Atspi.EditableText.delete_text(field, 0, 1)
+    reader.pump(0.2)
+    check(text_of(field) == before, "%s took an AT-SPI write: %r became %r" % (what, before, text_of(field)))
+
+
+def states_of(node):
+    return {state.value_nick for state in node.get_state_set().get_states()}
+
+
+def test_fields_answer_every_offset_and_the_box_closes_the_window(ctx):
+    os.environ.update({name: ctx.session.env[name] for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                                                "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND")})
+    game = ctx.launch()
+    reader = Reader(game.pid, HEARD_EVENTS)
+    reader.Atspi.set_timeout(1000, 15000)  # a question unanswered within a second fails
+    prompt = wait_for_top_level(reader, PROMPT_CAPTION, 10 * ctx.wait_scale)
+    activate(reader, game, prompt)
+    field = next((node for node in descendants(prompt) if role_of(node) == TEXT), None)
+    check(field is not None, "the prompt has no text field in the accessibility tree")
+    answers_everywhere(reader, field, "the prompt's field with its default")
+    # The prompt's field is the player's to type into: a reader writes there as typing does.
+    check(reader.Atspi.EditableText.set_text_contents(field, WORDY_STAKE), "the prompt's field refused a write")
+    check(reader.pump(2, lambda: text_of(field) == WORDY_STAKE),
+          "the prompt's field reads %r after the write of %r" % (text_of(field), WORDY_STAKE))
+    answers_everywhere(reader, field, "the prompt's field with words and sentences")
+    game.key("Return")  # no integer: the failure box, then the window with the designed texts
+
+    box = wait_for_top_level(reader, FAILURE_CAPTION, 10 * ctx.wait_scale)
+    activate(reader, game, box)
+    game.key("Return")
+    window = wait_for_top_level(reader, MAIN_CAPTION, 10 * ctx.wait_scale)
+    activate(reader, game, window)
+    texts = [node for node in descendants(window) if role_of(node) == TEXT]
+    hidden = [text_of(node) for node in texts if node.get_name() not in [row[0] for row in CONTROLS]]
+    check(not hidden, "the window shows a reader text objects that are no control of it: %r" % hidden)
+    controls = {node.get_name(): node for node in descendants(window) if role_of(node) in (TEXT, PUSH_BUTTON)}
+    for name in (ROLL, COINS):
+        answers_everywhere(reader, controls[name], "the field %r" % name)
+        writes_refused(reader, controls[name], "the read-only field %r" % name)
+
+    # A throw now fails on the coin field's text: a box over the window, which then takes nothing.
+    press(reader, controls[THROW])
+    box = wait_for_top_level(reader, FAILURE_CAPTION, 10 * ctx.wait_scale)
+    for name in (THROW, EXIT):
+        states = states_of(controls[name])
+        check("enabled" not in states and "sensitive" not in states,
+              "with the box up %r is still enabled for a reader (%s)" % (name, ", ".join(sorted(states))))
+        names = reader.action_names(controls[name])
+        for index in range(len(names)):
+            reader.Atspi.Action.do_action(controls[name], index)
+    writes_refused(reader, controls[COINS], "the coin field with the box up")
+    reader.pump(1)
+    boxes = [child for child in children(reader.application()) if child.get_name() == FAILURE_CAPTION
+             and child.get_state_set().contains(reader.Atspi.StateType.SHOWING)]
+    check(len(boxes) == 1, "with the box up, the buttons' actions showed %d boxes (want the one)" % len(boxes))
+    check(game.process.poll() is None, "with the box up, the exit button's action ended the game")
+
+    # Dismissed, the box gives the window its focus back, on the throw button, enabled again.
+    activate(reader, game, box)
+    game.key("Return")
+    check(reader.pump(5 * ctx.wait_scale, lambda: "focused" in states_of(controls[THROW])),
+          "after the box the focus is not back on the throw button (%s)" % ", ".join(sorted(states_of(controls[THROW]))))
+    check("enabled" in states_of(controls[EXIT]), "after the box the exit button is not enabled for a reader")
     press(reader, controls[EXIT])
     try:
         status = game.process.wait(timeout=10 * ctx.wait_scale)
