@@ -38,7 +38,8 @@ from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
 SKIP = 77
 X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
 X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
-SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
+SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out",
+                "orca.log", "orca-debug.out", "speech-dispatcher.log"]
 
 
 class OutOfTime(Exception):

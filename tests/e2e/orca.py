@@ -69,7 +69,8 @@ class OrcaSession:
     """The buses of a desktop with a screen reader, and Orca itself, over the X display in `env`.
     env comes back with the buses' addresses, for the game."""
 
-    def __init__(self, env, log, timeout=20.0):
+    def __init__(self, env, log, keep_in=None, timeout=20.0):
+        self._keep_in = keep_in
         self._processes = []
         self._log = log
         self.folder = tempfile.mkdtemp(prefix="tolmi-orca-")
@@ -185,4 +186,11 @@ class OrcaSession:
         for process in reversed(self._processes):
             stop_child(process)
         self._processes.clear()
+        # Orca's log, and speech-dispatcher's, stay with the session's logs.
+        if self._keep_in:
+            for kept, name in ((self.debug_file, "orca-debug.out"),
+                               (os.path.join(self.runtime, "speech-dispatcher", "log", "speech-dispatcher.log"),
+                                "speech-dispatcher.log")):
+                if os.path.exists(kept):
+                    shutil.copy(kept, os.path.join(self._keep_in, name))
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -42,7 +42,7 @@ def reader(session, workdir):
         from conftest import skip_or_fail
         skip_or_fail("missing " + ", ".join(missing))
     log = open(os.path.join(workdir, "orca.log"), "ab")
-    listening = orca.OrcaSession(session.env, log)
+    listening = orca.OrcaSession(session.env, log, keep_in=workdir)
     try:
         listening.start_orca()
         yield listening

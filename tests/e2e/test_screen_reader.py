@@ -165,7 +165,7 @@ def test_screen_reader_reads_and_plays(ctx):
 
 # --- What a screen reader may do with the fields and the buttons ------------------------------
 
-PROMPT_FIELD = "Введите вашу сумму в руб.(max 250)"
+PAY_TABLE_TRIPLES, PAY_TABLE_COINS = CONTROLS[4][0], CONTROLS[5][0]
 # Every boundary a reader asks for the text at, before and after an offset by (Orca 43 asks so).
 BOUNDARIES = ("CHAR", "WORD_START", "WORD_END", "SENTENCE_START", "SENTENCE_END", "LINE_START", "LINE_END")
 # A text of words and sentences for the prompt's field (Qt 6.4 never returned at its end).
@@ -253,6 +253,8 @@ def test_fields_answer_every_offset_and_the_box_closes_the_window(ctx):
     for name in (ROLL, COINS):
         answers_everywhere(reader, controls[name], "the field %r" % name)
         writes_refused(reader, controls[name], "the read-only field %r" % name)
+    for name in (PAY_TABLE_TRIPLES, PAY_TABLE_COINS):
+        answers_everywhere(reader, controls[name], "the memo %r" % name)
 
     # A throw now fails on the coin field's text: a box over the window, which then takes nothing.
     press(reader, controls[THROW])
