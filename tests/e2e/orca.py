@@ -22,7 +22,8 @@ import time
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, _bus, _has_owner, start_child, stop_child, wait_until
 
 UNPRIVILEGED = "nobody"
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{[^{}]*\})?$")
+# Orca 43 follows the utterance with its voice settings ({...}), Orca 48 with nested ones.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(?:\{.*\})?$")
 
 # Orca writes its debug log through a buffered file: what it has said would reach the file
 # kilobytes later. Put first on Orca's module path, this makes that one file line-buffered (and
