@@ -5,7 +5,8 @@ A short game whose every throw the odds tool's replay predicts (the clock frozen
 the prompt and its field, heard whole; each throw's roll, coins and message, heard once, as one
 utterance, and nothing else but Orca's echo of the key; before the last throw each field of the
 window in turn, heard whole, with word moves in it (Qt 6.4 never came back from them at the end
-of a text), after which the game still answers; the last coin's «У вас нет монет!». Then a stake
+of a text), after which the game still answers; the last coin's «У вас нет монет!», after which
+the focus is on the roll and four Tabs reach the exit button. Then a stake
 that is no number: the failure box heard once. What Orca said in the whole game is written to
 orca-speech.txt in the artefact folder.
 """
@@ -16,7 +17,7 @@ import re
 import pytest
 
 import orca
-from game import CaseFailure, check
+from game import ROLL_NAME, CaseFailure, check
 from play import finish, replay
 from xsession import wait_until
 
@@ -69,6 +70,11 @@ class Ear:
         found = self.reader.speech_after(self.start, lambda said: any(map(matches, said)), timeout * self.scale)
         check(any(map(matches, found)), "Orca did not say %s within %.0f s; it said %r" % (what, timeout, found))
         return found
+
+
+def presents_the_roll(utterance, roll):
+    return (utterance.startswith(ROLL_NAME) or heard_whole(str(roll))(utterance)
+            or utterance.startswith("Выигрыш, когда число равно"))
 
 
 def heard_whole(value):
@@ -130,6 +136,11 @@ def test_a_short_game_by_ear(ctx, reader, request):
             said = ear.wait_for("throw %d as %r" % (throw["throw"], want), lambda said: said == want)
             check(said.count(want) == 1, "throw %d was said %d times: %r" % (throw["throw"], said.count(want), said))
             noise = [utterance for utterance in said if utterance != want and not KEY_ECHO.match(utterance)]
+            if index == len(throws) - 1:
+                # The last throw disables the button and the focus goes on to the roll: Orca 48
+                # presents that field (its name, the roll, its description) before the news.
+                noise = [utterance for utterance in noise if not presents_the_roll(utterance, throw["roll"])]
+                check(said[-1] == want, "the last throw's news was not the last word: %r" % said)
             check(not noise, "throw %d: Orca also said %r" % (throw["throw"], noise))
         check(throws[-1]["message"] == "У вас нет монет!", "the replay's game does not end out of coins")
         game_answers(game, ctx)
