@@ -6,6 +6,13 @@ accessible name and role, reads the roll, the coins, the message and the pay tab
 (once through the button's AT-SPI action, once with the Enter key), and checks that each throw was
 announced for the roll, the coins and the message and that reading them again gives the new,
 consistent values. Ends the game through its exit button; it must exit with status 0.
+
+A second case asks what a screen reader may ask and do: every field (the prompt's, with its
+default and with words and sentences; the roll, the coins and the memos) answers the text at,
+before and after each offset by every boundary within a second, and its attribute runs cover
+each offset; the read-only fields refuse writes, the hidden net-loss field is not in the tree;
+with the failure box up the buttons are unavailable and their actions do nothing (no second
+box, no exit), and once it is dismissed the focus is back on the throw button.
 """
 
 import os
@@ -73,6 +80,16 @@ def press(reader, button):
     names = reader.action_names(button)
     check("Press" in names, "the button %r offers no Press action (it offers %s)" % (button.get_name(), names))
     check(reader.act(button, "Press"), "the Press action of %r failed" % button.get_name())
+
+
+def exit_by_press(reader, exit_button, game, ctx):
+    """Presses the exit button through its AT-SPI action; the game must end with status 0."""
+    press(reader, exit_button)
+    try:
+        status = game.process.wait(timeout=10 * ctx.wait_scale)
+    except subprocess.TimeoutExpired:
+        raise CaseFailure("the game was still running 10 s after its exit button was pressed") from None
+    check(status == 0, "the game ended with exit status %d, want 0" % status)
 
 
 def throw(reader, controls, trigger, how, coins_before):
@@ -155,12 +172,7 @@ def test_screen_reader_reads_and_plays(ctx):
     coins = throw(reader, controls, lambda: press(reader, controls[THROW]), "through the AT-SPI action", coins)
     throw(reader, controls, lambda: game.key("Return"), "with the Enter key", coins)
 
-    press(reader, controls[EXIT])
-    try:
-        status = game.process.wait(timeout=10 * ctx.wait_scale)
-    except subprocess.TimeoutExpired:
-        raise CaseFailure("the game was still running 10 s after its exit button was pressed") from None
-    check(status == 0, "the game ended with exit status %d, want 0" % status)
+    exit_by_press(reader, controls[EXIT], game, ctx)
 
 
 # --- What a screen reader may do with the fields and the buttons ------------------------------
@@ -279,9 +291,4 @@ def test_fields_answer_every_offset_and_the_box_closes_the_window(ctx):
     check(reader.pump(5 * ctx.wait_scale, lambda: "focused" in states_of(controls[THROW])),
           "after the box the focus is not back on the throw button (%s)" % ", ".join(sorted(states_of(controls[THROW]))))
     check("enabled" in states_of(controls[EXIT]), "after the box the exit button is not enabled for a reader")
-    press(reader, controls[EXIT])
-    try:
-        status = game.process.wait(timeout=10 * ctx.wait_scale)
-    except subprocess.TimeoutExpired:
-        raise CaseFailure("the game was still running 10 s after its exit button was pressed") from None
-    check(status == 0, "the game ended with exit status %d, want 0" % status)
+    exit_by_press(reader, controls[EXIT], game, ctx)
