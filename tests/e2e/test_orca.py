@@ -43,6 +43,7 @@ def reader(session, workdir):
         from conftest import skip_or_fail
         skip_or_fail("missing " + ", ".join(missing))
     log = open(os.path.join(workdir, "orca.log"), "ab")
+    # The session's environment gets the screen reader's buses: the game and the tools use them.
     listening = orca.OrcaSession(session.env, log, keep_in=workdir)
     try:
         listening.start_orca()
@@ -105,7 +106,6 @@ def tour_field(game, ear, ctx, value, what):
 
 
 def test_a_short_game_by_ear(ctx, reader, request):
-    ctx.session.env["DBUS_SESSION_BUS_ADDRESS"] = reader.env["DBUS_SESSION_BUS_ADDRESS"]
     millisecond = int(MOMENT[0:2]) * 3600000 + int(MOMENT[3:5]) * 60000 + int(MOMENT[6:8]) * 1000 + int(MOMENT[9:12])
     opening, throws, end = replay(ctx, millisecond, STAKE)
     check(end["reason"] == "out of coins" and len(throws) >= 2, "the replay is no short whole game: %r" % end)
@@ -160,7 +160,6 @@ def test_a_short_game_by_ear(ctx, reader, request):
 
 
 def test_the_failure_box_is_heard_once(ctx, reader):
-    ctx.session.env["DBUS_SESSION_BUS_ADDRESS"] = reader.env["DBUS_SESSION_BUS_ADDRESS"]
     message = "'abc' is not a valid integer value."
     ear = Ear(reader, ctx.wait_scale)
     game = ctx.launch()
