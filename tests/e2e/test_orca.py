@@ -17,19 +17,23 @@ import re
 import pytest
 
 import orca
-from game import ROLL_NAME, CaseFailure, check
+from game import MAIN_CAPTION, ROLL_NAME, CaseFailure, check
 from play import finish, replay
-from xsession import wait_until
 
 SESSION = "x"
 SESSION_BUS = False  # the screen reader's session brings its own buses
 TIME_LIMIT = 240
+# Qt leaks the key events that its AT-SPI bridge holds for the screen reader (tests/lsan.supp);
+# only the full unwinder finds the frame that is suppressed (as in test_screen_reader.py).
+SANITIZED_ENVIRONMENT = "LSAN_OPTIONS=string_append::fast_unwind_on_malloc=0"
 
 # A game of four throws at 15 roubles (3 coins): a loss, a 111 win, a loss, the last coin.
 MOMENT = "12:35:03.750"
 STAKE_KEYS = ["1", "5"]
 STAKE = "15"
-KEY_ECHO = re.compile(r"^(return|табуляция|tab|enter)\s*$", re.IGNORECASE)
+# Orca's echo of the keys pressed (it may come late, on a slow build).
+KEY_ECHO = re.compile(r"^((левый|правый|left|right)\s+)?(return|enter|табуляция|tab|shift|control|alt)\s*$",
+                      re.IGNORECASE)
 
 
 def announcement(throw):
@@ -172,7 +176,5 @@ def test_the_failure_box_is_heard_once(ctx, reader):
     check(sum(message in utterance for utterance in said) == 1, "the box's message was said %d times: %r"
           % (sum(message in utterance for utterance in said), said))
     game.key("Return")
-    wait_until("the main window after the box", lambda: game.windows() and game.windows()[0][1] == "Tolmi v1.0",
-               10 * ctx.wait_scale)
-    game.main = game.windows()[0][0]
+    game.main = game.wait_alone(MAIN_CAPTION)
     finish(game)
