@@ -183,6 +183,19 @@ class OrcaSession:
         time.sleep(settle)
         return self.spoken()[count:]
 
+    def wait_quiet(self, quiet=1.0, timeout=10.0):
+        """Waits until Orca has said nothing new for `quiet` seconds (or the time runs out)."""
+        end = time.monotonic() + timeout
+        count, since = len(self.spoken()), time.monotonic()
+        while time.monotonic() < end:
+            self._alive()
+            now = len(self.spoken())
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            time.sleep(0.05)
+
     def close(self):
         for process in reversed(self._processes):
             stop_child(process)

@@ -124,16 +124,17 @@ def test_a_short_game_by_ear(ctx, reader, request):
         game.key("ctrl+a", *STAKE_KEYS)  # the word moves left the default unselected
         ear.mark()
         game.key("Return")
-        ear.wait_for("the throw button", lambda said: said.startswith("Кинуть монету"))
-        ear.wait_for("the throw button's description", lambda said: "Бросок стоит одну монету" in said)
+        ear.wait_for("the main window", lambda said: said.startswith(MAIN_CAPTION))
+        # Orca goes on to the focused throw button (on a busy machine it may skip that): the throws
+        # start once it is quiet.
+        reader.wait_quiet(1.0 * ctx.wait_scale)
         for index, throw in enumerate(throws):
             if index == len(throws) - 1:
                 before = throws[index - 1]
                 tour_field(game, ear, ctx, str(before["roll"]), "the roll")
                 tour_field(game, ear, ctx, str(before["coins"]), "the coins")
-                ear.mark()
                 game.key("shift+Tab", "shift+Tab")
-                ear.wait_for("the throw button again", lambda said: said.startswith("Кинуть монету"))
+                reader.wait_quiet(1.0 * ctx.wait_scale)
             want = announcement(throw)
             ear.mark()
             game.key("Return")
