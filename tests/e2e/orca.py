@@ -8,7 +8,8 @@ it sees no other process, and every process it starts ends with it) and, under r
 unprivileged user `nobody`, with a home and runtime folder of its own. The accessibility buses
 then belong to that user too (at-spi's bus lets its owner and root in): the session bus, started
 here with a policy that lets both users in, the accessibility bus launcher and its registry. The
-game, as root, reaches them as any program does.
+game, as root, reaches them as any program does. Run by another user, Orca stays that user and
+gets its PID namespace inside a user namespace of its own.
 """
 
 import os
@@ -64,6 +65,19 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 def missing_tools():
     return [tool for tool in ("orca", "speech-dispatcher", "unshare", "setpriv", "dbus-daemon", BUS_LAUNCHER,
                               REGISTRY) if shutil.which(tool) is None]
+
+
+def namespace_command():
+    """The command that gives Orca a PID namespace of its own: as root directly; as another user
+    inside a user namespace of its own (Orca there is that user still, to the buses)."""
+    own = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    return ["unshare"] + own + ["--pid", "--fork", "--kill-child", "--mount-proc"]
+
+
+def namespace_problem():
+    """Why Orca cannot have a PID namespace here, or None."""
+    result = subprocess.run(namespace_command() + ["true"], capture_output=True, text=True, timeout=10)
+    return None if result.returncode == 0 else "no PID namespace for Orca: " + result.stderr.strip()
 
 
 class OrcaSession:
@@ -153,8 +167,7 @@ class OrcaSession:
 
     def start_orca(self, timeout=30.0):
         """Starts Orca and waits until it says that it is ready (its log's first speech)."""
-        argv = ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc"] + self._as_user + [
-            "orca", "--replace", "--debug-file=" + self.debug_file]
+        argv = namespace_command() + self._as_user + ["orca", "--replace", "--debug-file=" + self.debug_file]
         self._orca = start_child(argv, self.env, stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         self._processes.append(self._orca)
         wait_until("Orca to start (its first speech)", lambda: self._alive() and self.spoken(), timeout)

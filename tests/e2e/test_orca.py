@@ -43,9 +43,10 @@ def announcement(throw):
 @pytest.fixture(scope="module")
 def reader(session, workdir):
     missing = orca.missing_tools()
-    if missing:
+    problem = "missing " + ", ".join(missing) if missing else orca.namespace_problem()
+    if problem:
         from conftest import skip_or_fail
-        skip_or_fail("missing " + ", ".join(missing))
+        skip_or_fail(problem)
     log = open(os.path.join(workdir, "orca.log"), "ab")
     # The session's environment gets the screen reader's buses: the game and the tools use them.
     listening = orca.OrcaSession(session.env, log, keep_in=workdir)
