@@ -69,8 +69,9 @@ def missing_tools():
 
 def namespace_command():
     """The command that gives Orca a PID namespace of its own: as root directly; as another user
-    inside a user namespace of its own (Orca there is that user still, to the buses)."""
-    own = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    inside a user namespace of its own that maps the user to itself (D-Bus checks the uid a
+    client names against the one the kernel gives)."""
+    own = [] if os.geteuid() == 0 else ["--user", "--map-current-user"]
     return ["unshare"] + own + ["--pid", "--fork", "--kill-child", "--mount-proc"]
 
 

@@ -135,13 +135,17 @@ def test_a_short_game_by_ear(ctx, reader, request):
                 tour_field(game, ear, ctx, str(before["roll"]), "the roll")
                 tour_field(game, ear, ctx, str(before["coins"]), "the coins")
                 game.key("shift+Tab", "shift+Tab")
-                reader.wait_quiet(1.0 * ctx.wait_scale)
+                reader.wait_quiet(2.0 * ctx.wait_scale)
             want = announcement(throw)
             ear.mark()
             game.key("Return")
             said = ear.wait_for("throw %d as %r" % (throw["throw"], want), lambda said: said == want)
             check(said.count(want) == 1, "throw %d was said %d times: %r" % (throw["throw"], said.count(want), said))
-            noise = [utterance for utterance in said if utterance != want and not KEY_ECHO.match(utterance)]
+            # What the throw made Orca say follows its echo of the key; a busy Orca may still be
+            # finishing what came before.
+            echoes = [index for index, utterance in enumerate(said) if utterance.strip().lower() == "return"]
+            caused = said[echoes[0] + 1:] if echoes else said
+            noise = [utterance for utterance in caused if utterance != want and not KEY_ECHO.match(utterance)]
             if index == len(throws) - 1:
                 # The last throw disables the button and the focus goes on to the roll: Orca 48
                 # presents that field (its name, the roll, its description) before the news.
