@@ -34,10 +34,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
 from game import Game, faketime_library  # noqa: E402
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
+import xwindows  # noqa: E402
 
 SKIP = 77
 X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
-X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
+X_TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "xmessage"]
 SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
 
@@ -99,6 +100,8 @@ def missing_tools(kind, wayland_module=""):
         # A nested desktop needs the X tools but not openbox; mutter's X session neither.
         tools = [tool for tool in X_TOOLS + ["dbus-daemon"] if tool != "openbox" or kind in X_KINDS_WITH_OPENBOX]
         missing += [tool for tool in tools if shutil.which(tool) is None]
+        if not xwindows.available():
+            missing.append("the X bindings (python3-xlib)")
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
