@@ -19,9 +19,10 @@ def check_one_title_bar(game, ctx, window, what, boxes):
     if own_frame(ctx):
         check_title_bar(game, ctx, window, what, boxes)
         return window
-    # sway decorates a window just after mapping it: its own account first, then the screen.
+    # A compositor may put its frame on just after mapping the window (sway does): its own
+    # account of the window first, then the screen.
     try:
-        window = game.wait("%s's title bar of sway's" % what, lambda: next(
+        window = game.wait("%s's title bar of the compositor's" % what, lambda: next(
             (w for w in game.windows() if w["caption"] == window["caption"] and w["title_bar"] > 0), None))
     except CaseFailure as failure:
         raise CaseFailure("%s: %s has no title bar of the compositor's" % (failure, what)) from None

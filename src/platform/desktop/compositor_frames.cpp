@@ -115,7 +115,8 @@ bool offersDecorationManager()
 // checks them.
 constexpr std::uint32_t kGetToplevelDecoration = 1;
 constexpr std::uint32_t kDestroyDecoration = 0;
-constexpr std::uint32_t kClientSide = 1;
+constexpr std::uint32_t kUnsetMode = 2;
+constexpr std::uint32_t kServerSide = 2;
 
 const wl_interface* noTypes[] = {nullptr, nullptr};
 const wl_message decorationRequests[] = {
@@ -199,12 +200,24 @@ wl_proxy* decorationManager()
 // One window's question to the compositor: a decoration object for its toplevel, made each time
 // the window is shown (Qt makes a new toplevel then) and destroyed before Qt destroys the
 // toplevel on hiding the window, which it does just after QWindow::visibleChanged(false).
+//
+// Compositors answer in their own time: sway chooses as soon as the object is made, KDE's kwin
+// only once the client has said what it prefers (set_mode or unset_mode), and the protocol lets
+// a compositor never choose at all, the client then drawing its frame as it would without the
+// protocol. So the question comes with unset_mode (no preference: the compositor's choice), and
+// the window's first frame follows whatever has been chosen by then: the compositor's frame where
+// it chose to draw it, the game's own where it chose not to or has not chosen. A later choice is
+// followed as it comes.
 class FrameChoice : public QObject {
 public:
     FrameChoice(QWidget& window, std::function<void(bool)> drawOwn)
         : QObject(&window), window_(window), drawOwn_(std::move(drawOwn))
     {
         window.installEventFilter(this);
+        // The manager is bound now, before the window is shown: binding it takes a round trip,
+        // which on show would send the window's first commit ahead of its question, and a
+        // compositor may then configure the window before it has seen the question.
+        decorationManager();
     }
 
     ~FrameChoice() override { withdraw(); }
@@ -215,6 +228,9 @@ protected:
         // A widget is told ShowToParent once its window has been shown, which gave it its toplevel.
         if (watched == &window_ && event->type() == QEvent::ShowToParent)
             ask();
+        else if (watched == handle_ && event->type() == QEvent::Expose && decoration_ != nullptr && !framed_ &&
+                 handle_->isExposed())
+            frameFirst();
         else if (watched == handle_ && event->type() == QEvent::Expose && chosen_ != kNoChoice)
             QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
         else if (watched == handle_ && event->type() == QEvent::PlatformSurface &&
@@ -245,9 +261,23 @@ private:
             return;
         decoration_ = client->marshalFlags(manager, kGetToplevelDecoration, &decorationInterface,
                                            client->version(manager), 0, nullptr, toplevel);
-        if (decoration_ != nullptr)
-            client->addListener(decoration_,
-                                reinterpret_cast<void (**)(void)>(const_cast<DecorationListener*>(&listener)), this);
+        if (decoration_ == nullptr)
+            return;
+        client->addListener(decoration_, reinterpret_cast<void (**)(void)>(const_cast<DecorationListener*>(&listener)),
+                            this);
+        client->marshalFlags(decoration_, kUnsetMode, nullptr, client->version(decoration_), 0);
+        framed_ = false;
+    }
+
+    // The window's first expose, before Qt draws its first frame for it: the frame is the one
+    // chosen so far, the game's own unless the compositor has chosen to draw it. Done at once, so
+    // that the first frame already wears it.
+    void frameFirst()
+    {
+        framed_ = true;
+        const bool own = chosen_ != kServerSide;
+        chosen_ = kNoChoice;
+        drawOwn_(own);
     }
 
     void withdraw()
@@ -276,7 +306,7 @@ private:
     {
         if (chosen_ == kNoChoice)
             return;
-        const bool own = chosen_ == kClientSide;
+        const bool own = chosen_ != kServerSide;
         chosen_ = kNoChoice;
         drawOwn_(own);
     }
@@ -292,6 +322,7 @@ private:
     wl_proxy* decoration_ = nullptr;
     static constexpr std::uint32_t kNoChoice = 0;
     std::uint32_t chosen_ = kNoChoice; // the compositor's latest choice, not yet followed
+    bool framed_ = false;              // the toplevel's first frame has been chosen
 };
 
 const FrameChoice::DecorationListener FrameChoice::listener = {FrameChoice::configured};

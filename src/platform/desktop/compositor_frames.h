@@ -17,7 +17,8 @@ bool CanFollowCompositorFrames();
 
 // Where CanFollowCompositorFrames(), asks the compositor each time `window` (a top-level widget,
 // frameless to Qt, so that Qt asks nothing of its own) is shown to choose its frame, and calls
-// `drawOwn` with every choice it makes for the window: true where it leaves the frame to the
-// game, false where it draws the frame itself. The question is withdrawn before Qt gives up the
-// window's surface, as the protocol asks. Elsewhere it does nothing.
+// `drawOwn` just before the window's first frame with the choice made by then (true, the game's
+// own frame, where the compositor has left it to the game or not chosen yet; false where it
+// draws the frame itself), then with every later choice. The question is withdrawn before Qt
+// gives up the window's surface, as the protocol asks. Elsewhere it does nothing.
 void FollowCompositorFrame(QWidget& window, std::function<void(bool drawOwn)> drawOwn);

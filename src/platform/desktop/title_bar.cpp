@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -206,6 +207,10 @@ public:
             return;
         setVisible(shown);
         window_.setContentsMargins(margins);
+        // A window sized by its layout takes its new size now, not on the layout's next pass:
+        // the frame may change just before the window's first frame is drawn.
+        if (QLayout* layout = window_.layout())
+            layout->activate();
         window_.update();
     }
 
@@ -362,8 +367,8 @@ void UseOwnFrame(QWidget& window, FrameBoxes boxes)
         bar->setShown(true);
         return;
     }
-    // Until the compositor chooses, its frame is taken to be the one: it draws it unless it says
-    // otherwise.
+    // Hidden until the window's first frame, which wears the frame the compositor has chosen by
+    // then (the game's own where it has not chosen).
     bar->setShown(false);
     FollowCompositorFrame(window, [&window](bool drawOwn) { ShowOwnFrame(window, drawOwn); });
 }
