@@ -10,6 +10,15 @@ class QWidget;
 // connection of its own; false off Wayland or where it cannot be asked.
 bool CompositorOffersFrames();
 
+// Whether the Wayland compositor can minimise a window: false where it says it cannot (xdg-shell's
+// wm_capabilities, which compositors of its version 5 or later send; sway offers no minimising),
+// true where it says it can, says nothing, or the game is not on Wayland.
+bool CompositorCanMinimise();
+
+// The same question asked of the compositor at the Wayland socket `displayName` (as
+// wl_display_connect takes it: null for WAYLAND_DISPLAY), whatever the game runs on.
+bool WaylandCompositorCanMinimise(const char* displayName);
+
 // Whether the game can hear, window by window, which frame such a compositor chooses, and follow
 // it when the compositor changes its mind (sway's `border` and tiling commands): on Wayland, where
 // CompositorOffersFrames(), in a build with Qt's platform headers.

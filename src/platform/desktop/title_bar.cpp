@@ -187,6 +187,8 @@ public:
             // The window keeps its size: the maximise box is shown, greyed, and does nothing.
             maximise_ = new CaptionBox(this, Glyph::Maximise, "TitleBarMaximise", QStringLiteral("Развернуть"));
             maximise_->setEnabled(false);
+            // Where the compositor says it cannot minimise, the box is greyed, as its menu item.
+            minimise_->setEnabled(CompositorCanMinimise());
             connect(minimise_, &QAbstractButton::clicked, this, [this] { minimise(); });
             auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), &window);
             connect(menuKey, &QShortcut::activated, this, [this] {
@@ -362,6 +364,7 @@ private:
             menu_->addAction(QStringLiteral("Размер"))->setEnabled(false);
             QAction* minimiseItem = menu_->addAction(QStringLiteral("Свернуть"));
             minimiseItem->setObjectName(QStringLiteral("SystemMenuMinimise"));
+            minimiseItem->setEnabled(minimise_->isEnabled());
             connect(minimiseItem, &QAction::triggered, this, [this] { minimise(); });
             menu_->addAction(QStringLiteral("Развернуть"))->setEnabled(false);
             menu_->addSeparator();
