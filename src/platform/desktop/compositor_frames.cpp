@@ -148,7 +148,6 @@ const wl_interface wmBaseInterface = {"xdg_wm_base", 5, 4, wmBaseRequests, 1, wm
 struct ProbeToplevel {
     const WaylandClient* client = nullptr;
     bool configured = false;
-    bool toldCapabilities = false;
     bool canMinimise = true;
 };
 
@@ -159,7 +158,6 @@ void toplevelBounds(void*, wl_proxy*, std::int32_t, std::int32_t) {}
 void toplevelCapabilities(void* data, wl_proxy*, wl_array* capabilities)
 {
     auto& probe = *static_cast<ProbeToplevel*>(data);
-    probe.toldCapabilities = true;
     probe.canMinimise = false;
     const auto* capability = static_cast<const std::uint32_t*>(capabilities->data);
     for (std::size_t i = 0; i < capabilities->size / sizeof(std::uint32_t); ++i) {
@@ -246,7 +244,6 @@ bool probeCanMinimise(const WaylandClient& client, wl_display* display, wl_proxy
         client.marshalFlags(surface, kDestroySurface, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
     client.marshalFlags(wmBase, kDestroyWmBase, nullptr, kWmCapabilitiesVersion, WL_MARSHAL_FLAG_DESTROY);
     client.destroy(compositor);
-    client.roundtrip(display);
     return probe.canMinimise;
 }
 
