@@ -1,7 +1,7 @@
-"""The cases every nested Wayland desktop plays (test_mutter_wayland.py, test_sway.py), with the
-Wayland test's game: the prompt, throws by real keys and clicks, one title bar (the compositor's
-where it offers one, the game's own elsewhere), Alt+F4, the own frame's menu Close and minimise,
-and the failure box over the window."""
+"""The cases every nested Wayland desktop plays (test_mutter_wayland.py, test_sway.py,
+test_kwin_wayland.py), with the Wayland test's game: the prompt, throws by real keys and clicks,
+one title bar (the compositor's where it offers one, the game's own elsewhere), Alt+F4, the own
+frame's menu Close and minimise, and the failure box over the window."""
 
 from game import COINS_NAME, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check
 from test_wayland import (BAR_HEIGHT, FRAME, NAVY, _box_of, _pixel, check_throw, check_title_bar, client_size,
