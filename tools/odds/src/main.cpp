@@ -7,6 +7,7 @@
 #include "options.h"
 #include "replay.h"
 #include "report.h"
+#include "text_escapes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,6 +117,8 @@ int runAndWrite(const tolmi::odds::Options& options, std::string_view program)
         std::cout << tolmi::odds::versionText();
     else if (options.replay)
         tolmi::odds::writeReplay(std::cout, *options.replay);
+    else if (options.findStart)
+        status = tolmi::odds::writeFindStart(std::cout, std::cerr, *options.findStart);
     else
         status = run(options);
     // The reason of a write that failed on the way, before later calls overwrite it.
@@ -131,7 +134,8 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const tolmi::odds::ParsedOptions parsed = tolmi::odds::parseOptions(arguments);
     if (!parsed.options) {
-        std::cerr << "tolmi-odds: " << parsed.error << " (see " << program << " --help)\n";
+        // The error quotes what was given, which may hold control characters: shown escaped.
+        std::cerr << "tolmi-odds: " << tolmi::odds::terminalText(parsed.error) << " (see " << program << " --help)\n";
         return kBadLineOrOutput;
     }
     if (!outputOpen()) {
@@ -141,7 +145,7 @@ int main(int argc, char** argv)
     try {
         return runAndWrite(*parsed.options, program);
     } catch (const std::exception& failure) {
-        std::cerr << "tolmi-odds: " << failure.what() << '\n';
+        std::cerr << "tolmi-odds: " << tolmi::odds::terminalText(failure.what()) << '\n';
         return kBadLineOrOutput;
     }
 }

@@ -21,6 +21,17 @@ struct ReplayRequest {
     bool json = false;
 };
 
+// The start moments of the UTC day whose game shows the rolls a player saw.
+struct FindStartRequest {
+    std::vector<std::int32_t> rolls;   // in the order of the throws, at least one
+    std::string stakeText = "100";     // as typed into the stake prompt
+    std::uint32_t first = 0;           // the moments searched: from this millisecond of the day
+    std::uint32_t count = 86'400'000;  // on, this many (past midnight to 00:00:00.000)
+    std::optional<std::size_t> throws; // the replay of a single fit: empty, until the game ends
+    bool json = false;
+    unsigned threads = 0; // 0: one per core
+};
+
 struct Options {
     std::vector<std::int32_t> stakes;      // roubles; 100 when none is given
     std::vector<std::size_t> returnThrows; // 10, 100 and 1000 when none is given
@@ -30,7 +41,9 @@ struct Options {
     unsigned threads = 0; // 0: one per core
     std::string svgPath;  // empty: no chart
     std::size_t endlessThrows = 1000;
-    std::optional<ReplayRequest> replay; // set: replay one game instead of working out the odds
+    std::optional<ReplayRequest> replay;       // set: replay one game instead of working out the odds
+    std::optional<FindStartRequest> findStart; // set: find when a game started instead
+    bool json = false;                         // the sheet as one JSON document
     bool help = false;
     bool version = false;
 };
