@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace tolmi::odds {
 namespace {
@@ -84,6 +85,59 @@ void printBands(std::ostream& out, std::int32_t step)
     print(bandStart, last, true);
 }
 
+// The pay rows of one stake over the listed throw counts and the whole game: the chance that a
+// throw made wins each row, the part of the return it pays, and its expected wins in a game.
+void printPayRows(std::ostream& out, const ExactFigures& figures)
+{
+    const Session& s = figures.session;
+    struct Column {
+        std::string heading;
+        std::size_t throws;
+    };
+    std::vector<Column> columns;
+    for (const std::size_t n : figures.returnThrows) {
+        if (n <= s.steps.size() || s.canEnd)
+            columns.push_back({"first " + std::to_string(n), n});
+    }
+    if (s.canEnd)
+        columns.push_back({"whole game", s.steps.size()});
+    else if (std::none_of(columns.begin(), columns.end(), [&](const Column& c) { return c.throws == s.steps.size(); }))
+        columns.push_back({"first " + std::to_string(s.steps.size()), s.steps.size()});
+    const auto table = [&](const char* title, const auto& cell, bool total) {
+        out << title << "    row   pays";
+        for (const Column& c : columns)
+            out << std::string(c.heading.size() < 13 ? 13 - c.heading.size() : 1, ' ') << c.heading;
+        out << '\n';
+        std::vector<double> sums(columns.size(), 0.0);
+        for (std::size_t r = 0; r < kPayTable.size(); ++r) {
+            out << "    " << kPayTable[r].triple << format("%7.0f", kPayTable[r].coinsWon);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const double value = cell(r, columns[c].throws);
+                sums[c] += value;
+                out << "  " << fixed(value, 9);
+            }
+            out << '\n';
+        }
+        if (total) {
+            out << "    all        ";
+            for (const double sum : sums)
+                out << "  " << fixed(sum, 9);
+            out << '\n';
+        }
+    };
+    table("  pay rows: the chance that a throw made wins each row (the hit frequency in all):\n",
+          [&](std::size_t r, std::size_t n) { return s.rowChanceOverFirst(r, n); }, true);
+    table("  the part of the return to player that each row pays (chance times pay):\n",
+          [&](std::size_t r, std::size_t n) { return s.rowReturnOverFirst(r, n); }, true);
+    if (s.canEnd) {
+        out << "  expected wins of each row in a whole game:";
+        for (std::size_t r = 0; r < kPayTable.size(); ++r)
+            out << (r % 4 == 0 ? "\n   " : "") << "  " << kPayTable[r].triple << ": "
+                << fixed(s.rowWinsOverFirst(r, s.steps.size()), 6);
+        out << '\n';
+    }
+}
+
 } // namespace
 
 void printWinChances(std::ostream& out, const ExactFigures& figures)
@@ -138,6 +192,14 @@ void printLongRun(std::ostream& out, const LongRun& run)
             break;
         }
     }
+    out << "  pay rows (a throw wins a row when its roll equals the row's triple, crossing wins\n"
+           "  included; the return is the chance times the pay, and the rows' returns add up to the\n"
+           "  return to player):\n"
+           "    row   pays       chance       return\n";
+    for (std::size_t r = 0; r < kPayTable.size(); ++r) {
+        out << "    " << kPayTable[r].triple << format("%7.0f", kPayTable[r].coinsWon) << "  "
+            << fixed(run.rowChance[r]) << "  " << fixed(run.rowChance[r] * kPayTable[r].coinsWon) << '\n';
+    }
     out << "  truncation: Spread " << run.lowestSpread << " to " << run.spreadCap
         << " worked out; the distribution above the cap holds at most " << scientific(run.massAboveCap) << "\n\n";
 }
@@ -186,6 +248,7 @@ void printSession(std::ostream& out, const ExactFigures& figures)
         row(out, "return to player over the whole game",
             fixed(s.returnOverGame()) + "  (= 1 - " + std::to_string(s.startCoins) + " / expected throws)");
     }
+    printPayRows(out, figures);
     out << "  truncation: Spread " << s.spreadLow << " to " << s.spreadHigh << ", Coins " << s.coinsLow << " to "
         << s.coinsHigh << " carried over " << s.steps.size() << " throws;\n"
         << "  left out by the caps " << scientific(s.leftOut);

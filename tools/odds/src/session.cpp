@@ -24,6 +24,7 @@ struct StepTotals {
     double spent = 0;
     double pastSpreadCap = 0; // chance that left the box over its Spread rows
     double pastCoinsCap = 0;  // over its Coins columns
+    std::array<double, kPayTable.size()> rowWins{};
 };
 
 // On x86-64 the loops below are built twice, for AVX2 and for the baseline, and the processor's
@@ -175,6 +176,7 @@ struct PlannedOutcome {
     double coinsSpent;
     std::int32_t spreadAfter;
     std::int32_t coinsChange;
+    std::int32_t payRow;
 };
 struct IncomingOutcome {
     double chance;
@@ -192,8 +194,8 @@ public:
             starts_.push_back(outcomes_.size());
             for (const ThrowOutcome& outcome : table.at(spread)) {
                 outcomes_.push_back({outcome.chance(), static_cast<double>(outcome.coinsWon),
-                                     static_cast<double>(outcome.coinsSpent), outcome.spreadAfter,
-                                     outcome.coinsChange});
+                                     static_cast<double>(outcome.coinsSpent), outcome.spreadAfter, outcome.coinsChange,
+                                     outcome.payRow});
                 const std::int64_t after = std::int64_t{outcome.spreadAfter} - lowest_;
                 if (after >= 0 && after < static_cast<std::int64_t>(spreads))
                     into[static_cast<std::size_t>(after)].push_back({outcome.chance(), spread, outcome.coinsChange});
@@ -275,6 +277,8 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
         for (const PlannedOutcome& outcome : plan.from(spread)) {
             totals.won += rowChance * outcome.chance * outcome.coinsWon;
             totals.spent += rowChance * outcome.chance * outcome.coinsSpent;
+            if (outcome.payRow >= 0)
+                totals.rowWins[static_cast<std::size_t>(outcome.payRow)] += rowChance * outcome.chance;
             const std::int64_t target = to.rowOf(outcome.spreadAfter);
             if (target < 0 || target >= rows) {
                 totals.pastSpreadCap += rowChance * outcome.chance;
@@ -448,6 +452,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         step.playing = totals.playing;
         step.coinsWon = totals.won;
         step.coinsSpent = totals.spent;
+        step.rowWins = totals.rowWins;
         if (zeroColumn >= 0 && zeroColumn < static_cast<std::int64_t>(now.columns()))
             step.endsHere = now.takeColumns(zeroColumn, zeroColumn);
         ended += step.endsHere;
@@ -489,6 +494,30 @@ double Session::returnOverFirst(std::size_t throws) const
         spent += steps[n].coinsSpent;
     }
     return spent > 0 ? won / spent : 0.0;
+}
+
+double Session::rowWinsOverFirst(std::size_t row, std::size_t throws) const
+{
+    double wins = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        wins += steps[n].rowWins.at(row);
+    return wins;
+}
+
+double Session::rowChanceOverFirst(std::size_t row, std::size_t throws) const
+{
+    double made = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        made += steps[n].playing;
+    return made > 0 ? rowWinsOverFirst(row, throws) / made : 0.0;
+}
+
+double Session::rowReturnOverFirst(std::size_t row, std::size_t throws) const
+{
+    double spent = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        spent += steps[n].coinsSpent;
+    return spent > 0 ? rowWinsOverFirst(row, throws) * kPayTable.at(row).coinsWon / spent : 0.0;
 }
 
 Session analyseSession(std::int32_t stake, const SessionLimits& limits)

@@ -126,8 +126,8 @@ bool playsRolls(GameState game, Source& source, std::span<const std::int32_t> ro
 }
 
 // Seeds from `first` up to `end` (one past), within one day.
-void searchRange(const GameState& opening, std::span<const std::int32_t> rolls, std::uint32_t first,
-                 std::uint32_t end, std::vector<std::uint32_t>& found)
+void searchRange(const GameState& opening, std::span<const std::int32_t> rolls, std::uint32_t first, std::uint32_t end,
+                 std::vector<std::uint32_t>& found)
 {
     const std::span<const std::int32_t> screened = rolls.first(std::min(rolls.size(), kScreenedThrows));
     SeededBlock block;

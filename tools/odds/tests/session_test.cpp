@@ -1,6 +1,8 @@
 #include "session.h"
 #include "throw_outcomes.h"
 
+#include "core/pay_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,28 @@ TEST(Session, WholeGameReturnIsWhatTheCoinsSay)
     // Means and quantiles of the coins start at the stake and end at 0.
     EXPECT_NEAR(s.steps.front().meanCoins, 20 - 1 + s.steps.front().coinsWon, 1e-12);
     EXPECT_EQ(s.steps.back().coinsHigh, 0);
+}
+
+TEST(Session, PayRowsComeUpAsTheRulesCountThemAndAddUpToTheReturn)
+{
+    const Session s = analyseSession(100, quick());
+    // The first throw draws its offset over width 24: each digit wins only by offset 0, its own
+    // triple, and 222 stands for two digits of the nine.
+    for (std::size_t r = 0; r < tolmi::kPayTable.size(); ++r)
+        EXPECT_NEAR(s.rowChanceOverFirst(r, 1), (r == 1 ? 2.0 : 1.0) / (9 * 24), 1e-15) << r;
+    // The rows' parts make up the return over any first throws, and their wins the coins won.
+    for (const std::size_t n : {std::size_t{1}, std::size_t{10}, std::size_t{100}, s.steps.size()}) {
+        double parts = 0, coins = 0;
+        for (std::size_t r = 0; r < tolmi::kPayTable.size(); ++r) {
+            parts += s.rowReturnOverFirst(r, n);
+            coins += s.rowWinsOverFirst(r, n) * tolmi::kPayTable[r].coinsWon;
+        }
+        EXPECT_NEAR(parts, s.returnOverFirst(n), 1e-12) << n;
+        double won = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            won += s.steps[k].coinsWon;
+        EXPECT_NEAR(coins, won, 1e-9) << n;
+    }
 }
 
 TEST(Session, TwoRoublesOpenAGameThatNeverEnds)

@@ -144,7 +144,9 @@ TEST(TerminalText, ShowsControlCharactersEscaped)
                                            {"100\r\n", "100\\x0d\\x0a"},
                                            {std::string("a\0b", 3), "a\\x00b"},
                                            {"\x7f", "\\x7f"},
-                                           {"\xc2\x9b" "2J", "\\u009b2J"},
+                                           {"\xc2\x9b"
+                                            "2J",
+                                            "\\u009b2J"},
                                            {"\xff$", "\\xff$"},
                                            {"\xd0", "\\xd0"},
                                            {"Ёлка $32 \\", "Ёлка $32 \\"}})
