@@ -342,6 +342,8 @@ Options (a value follows as the next argument or after "=", as in --stake=250):
   --threads N         simulation threads (default: one per core)
   --endless-throws N  throws worked out for a stake that opens with no coins, a game
                       that never ends (default 1000, at most 3000)
+  --json              print the sheet as one JSON document instead: every figure of the
+                      text, each number with all its digits (the simulation's too)
   -h, --help          show this text
   --version           show the version
 

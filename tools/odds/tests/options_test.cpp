@@ -92,7 +92,7 @@ TEST(Options, VersionAndHelpNeedNothingElse)
 TEST(Options, ReadsEveryOption)
 {
     const ParsedOptions parsed = parse({"--simulate", "--games", "500", "--seed", "7", "--threads", "3", "--svg",
-                                        "c.svg", "--throws", "25", "--endless-throws", "400", "--help"});
+                                        "c.svg", "--throws", "25", "--endless-throws", "400", "--json", "--help"});
     ASSERT_TRUE(parsed.options);
     const Options& o = *parsed.options;
     EXPECT_TRUE(o.simulate);
@@ -103,6 +103,7 @@ TEST(Options, ReadsEveryOption)
     EXPECT_EQ(o.svgPath, "c.svg");
     EXPECT_EQ(o.returnThrows, std::vector<std::size_t>{25});
     EXPECT_EQ(o.endlessThrows, 400u);
+    EXPECT_TRUE(o.json);
 }
 
 TEST(Options, ReadsASearchForTheStart)
