@@ -10,7 +10,7 @@
 // The command line of tolmi-odds.
 namespace tolmi::odds {
 
-inline constexpr std::size_t kMostEndlessThrows = 3000; // the grid of such a game grows as its square
+inline constexpr std::size_t kMostEndlessThrows = 3000; // a tenth of a second or so
 inline constexpr std::size_t kMostThrows = 1'000'000;
 
 // One game replayed from the millisecond of the UTC day at which it started.

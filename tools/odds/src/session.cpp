@@ -13,9 +13,6 @@
 namespace tolmi::odds {
 namespace {
 
-// Chances below this are dropped from the edges of a row (and counted as left out): they can
-// add up to nothing that shows, and they would keep far corners of the grid alive.
-constexpr double kNegligible = 1e-30;
 constexpr double kLeftOutGoal = 1e-10;
 
 struct StepTotals {
@@ -438,6 +435,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
 
     ThrowScratch scratch;
     std::vector<double> byCoins;
+    const double negligible = negligibleChance(session.canEnd);
     const std::int64_t zeroColumn = now.columnOf(0);
     double ended = 0;
     const std::size_t throwLimit = session.canEnd ? limits.throwLimit : static_cast<std::size_t>(endless);
@@ -458,7 +456,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         ended += step.endsHere;
         session.pastSpreadCap += totals.pastSpreadCap;
         session.pastCoinsCap += totals.pastCoinsCap;
-        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(kNegligible);
+        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(negligible);
         describeCoins(now, ended, 0, step, byCoins);
         session.steps.push_back(step);
 
@@ -468,7 +466,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
             session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns()));
             notDoubled.takeColumns(0, 0); // games that ended without doubling
             session.pastSpreadCap += more.pastSpreadCap;
-            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim(kNegligible);
+            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim(negligibleChance(true));
         }
     }
     if (!session.canEnd || session.steps.size() >= throwLimit)

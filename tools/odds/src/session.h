@@ -64,6 +64,16 @@ struct Session {
     double rowWinsOverFirst(std::size_t row, std::size_t throws) const;
 };
 
+// Chances below this are dropped from the ends of each row of Spread after every throw (and
+// counted as left out): they can add up to nothing that shows, and they would keep far corners
+// of the grid alive. A game that never ends spreads its chance over ever more states (each win
+// it may yet have had adds a row of Spread, and the rows widen with the mixes of wins), so it
+// drops states under 1e-17: that keeps the states carried nearly level from the first thousand
+// throws on and the work about linear in the throws (3000 take under 2.5 times as long as
+// 1500), where 1e-30 let them grow for twice as long. It leaves out about 1e-11 over 3000
+// throws, a tenth of what the caps may.
+constexpr double negligibleChance(bool gameCanEnd) { return gameCanEnd ? 1e-30 : 1e-17; }
+
 // A game that opens with coins ends when a throw leaves exactly 0 coins, and the distribution
 // is carried until almost no chance is left playing. A game opened with 0 coins or fewer
 // starts at Spread 0 and draws over negative widths; it never holds more coins than its

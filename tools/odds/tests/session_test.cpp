@@ -112,7 +112,7 @@ TEST(Session, TwoRoublesOpenAGameThatNeverEnds)
     EXPECT_FALSE(s.canEnd);
     ASSERT_EQ(s.steps.size(), 200u);
     EXPECT_EQ(s.endedWithin, 0.0);
-    EXPECT_LT(s.leftOut, 1e-20); // only the negligible far edges
+    EXPECT_LT(s.leftOut, 1e-13); // only the negligible far edges, states under 1e-17
     EXPECT_DOUBLE_EQ(s.stillPlaying, 1.0);
     // Widths -1 to -110 cannot win, so after 110 throws every game holds exactly -110 coins.
     EXPECT_EQ(s.returnOverFirst(110), 0.0);
@@ -189,7 +189,7 @@ TEST(Session, FirstThrowsMatchFiguresWorkedByHand)
 }
 
 // The same throws carried over a dense grid of the whole box, in the plainest loop order (each
-// Spread, each of its outcomes, each Coins), with the same caps, and with chance below 1e-30
+// Spread, each of its outcomes, each Coins), with the same caps, and with the negligible chance
 // dropped from the ends of each row as the session drops it. The cells that the session's
 // banded grid leaves out hold +0 here, and adding +0 changes no sum; every other cell gets its
 // additions in the same order, so the chances and the coins won and spent must agree to the last
@@ -238,9 +238,9 @@ std::vector<ThrowStep> denseSteps(const Session& s, std::size_t throws)
         for (std::size_t r = 0; r < rows; ++r) {
             double* row = &now[r * columns];
             std::size_t first = 0, end = columns;
-            for (; first < end && row[first] < 1e-30; ++first)
+            for (; first < end && row[first] < negligibleChance(s.canEnd); ++first)
                 row[first] = 0;
-            for (; end > first && row[end - 1] < 1e-30; --end)
+            for (; end > first && row[end - 1] < negligibleChance(s.canEnd); --end)
                 row[end - 1] = 0;
         }
 
