@@ -43,22 +43,49 @@ constexpr std::uint32_t outputOf(std::uint32_t word, std::uint32_t following, st
 }
 
 // The first rolls are checked on this many throws side by side; the moments that pass are
-// played again on the game's own generator for every roll. Four rolls leave about one moment in
-// a few hundred million of the wrong ones.
+// played on the game's own generator for the rolls after them. Four rolls leave about one
+// moment in a few hundred million of the wrong ones.
 constexpr std::size_t kScreenedThrows = 4;
 constexpr std::size_t kScreenedOutputs = 2 * kScreenedThrows; // a throw takes two words
 static_assert(kScreenedOutputs <= kMostPartialOutputs);
 
-// Seeds worked out side by side: enough independent chains to keep the multiplier busy while
-// each step waits on the one before it, and a whole number of the widest vectors.
-constexpr std::size_t kLanes = 64;
+// Seeds worked out side by side: eight vectors of eight, enough independent chains to keep the
+// multiplier busy while each step waits on the one before it. The chains are values, not an
+// array, so that they stay in registers (in a sanitized build too).
+using Words = std::uint32_t __attribute__((vector_size(16 * sizeof(std::uint32_t))));
+constexpr std::size_t kWordsPerVector = 16;
+struct Chains {
+    Words v0, v1, v2, v3, v4, v5, v6, v7;
+};
+constexpr std::size_t kLanes = 8 * kWordsPerVector;
 
 // The words of the seeded state that the first outputs read, for a block of seeds: words 0 to
-// kScreenedOutputs, and kShift to kShift + kScreenedOutputs - 1, lane by lane.
+// kScreenedOutputs, and kShift to kShift + kScreenedOutputs - 1.
 struct SeededBlock {
-    std::array<std::array<std::uint32_t, kLanes>, kScreenedOutputs + 1> low;
-    std::array<std::array<std::uint32_t, kLanes>, kScreenedOutputs> high;
+    std::array<Chains, kScreenedOutputs + 1> low;
+    std::array<Chains, kScreenedOutputs> high;
 };
+
+std::uint32_t laneOf(const Chains& chains, std::size_t lane)
+{
+    const Words* vectors[] = {&chains.v0, &chains.v1, &chains.v2, &chains.v3,
+                              &chains.v4, &chains.v5, &chains.v6, &chains.v7};
+    return (*vectors[lane / kWordsPerVector])[lane % kWordsPerVector];
+}
+
+// One step of the seeding in every chain, in place (a vector passed by value would change with
+// the processor's vector width).
+[[gnu::always_inline]] inline void stepChains(Chains& x, std::uint32_t index)
+{
+    x.v0 = kSeedMultiplier * (x.v0 ^ (x.v0 >> 30)) + index;
+    x.v1 = kSeedMultiplier * (x.v1 ^ (x.v1 >> 30)) + index;
+    x.v2 = kSeedMultiplier * (x.v2 ^ (x.v2 >> 30)) + index;
+    x.v3 = kSeedMultiplier * (x.v3 ^ (x.v3 >> 30)) + index;
+    x.v4 = kSeedMultiplier * (x.v4 ^ (x.v4 >> 30)) + index;
+    x.v5 = kSeedMultiplier * (x.v5 ^ (x.v5 >> 30)) + index;
+    x.v6 = kSeedMultiplier * (x.v6 ^ (x.v6 >> 30)) + index;
+    x.v7 = kSeedMultiplier * (x.v7 ^ (x.v7 >> 30)) + index;
+}
 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
 #define TOLMI_ODDS_WIDEST_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
@@ -67,27 +94,23 @@ struct SeededBlock {
 #endif
 
 // Seeds `first` to `first` + kLanes - 1: the 404 steps of the seeding that the first eight
-// outputs need, for every lane at once (one loop over the lanes per step, which the compiler
-// turns into vector multiplications).
+// outputs need, for every lane at once.
 TOLMI_ODDS_WIDEST_VECTORS void seedBlock(std::uint32_t first, SeededBlock& block)
 {
-    std::array<std::uint32_t, kLanes> x;
-    for (std::size_t l = 0; l < kLanes; ++l)
-        x[l] = first + static_cast<std::uint32_t>(l);
+    const Words lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const Words base = first + lanes;
+    constexpr std::uint32_t n = kWordsPerVector;
+    Chains x{base, base + n, base + 2 * n, base + 3 * n, base + 4 * n, base + 5 * n, base + 6 * n, base + 7 * n};
     block.low[0] = x;
     std::uint32_t index = 1;
     for (; index <= kScreenedOutputs; ++index) {
-        for (std::size_t l = 0; l < kLanes; ++l)
-            x[l] = nextStateWord(x[l], index);
+        stepChains(x, index);
         block.low[index] = x;
     }
-    for (; index < kShift; ++index) {
-        for (std::size_t l = 0; l < kLanes; ++l)
-            x[l] = nextStateWord(x[l], index);
-    }
+    for (; index < kShift; ++index)
+        stepChains(x, index);
     for (; index < kShift + kScreenedOutputs; ++index) {
-        for (std::size_t l = 0; l < kLanes; ++l)
-            x[l] = nextStateWord(x[l], index);
+        stepChains(x, index);
         block.high[index - kShift] = x;
     }
 }
@@ -101,7 +124,7 @@ public:
         if (taken_ >= kScreenedOutputs)
             throw std::logic_error("a screened throw asked for more words than were worked out");
         const std::size_t j = taken_++;
-        return outputOf(block_.low[j][lane_], block_.low[j + 1][lane_], block_.high[j][lane_]);
+        return outputOf(laneOf(block_.low[j], lane_), laneOf(block_.low[j + 1], lane_), laneOf(block_.high[j], lane_));
     }
 
 private:
@@ -138,8 +161,10 @@ void searchRange(const GameState& opening, std::span<const std::int32_t> rolls, 
             BlockWords words(block, l);
             if (!playsRolls(opening, words, screened))
                 continue;
+            // The screen played the generator's own first words; the rolls after them are
+            // played on the game's generator itself.
             const std::uint32_t seed = start + static_cast<std::uint32_t>(l);
-            if (showsRolls(opening, seed, rolls))
+            if (rolls.size() == screened.size() || showsRolls(opening, seed, rolls))
                 found.push_back(seed);
         }
     }

@@ -10,8 +10,9 @@
 // The moments of the UTC day at which a game shows the rolls a player saw. The game seeds
 // std::mt19937 with the millisecond of the day, and a throw takes exactly two words, so the
 // first rolls depend on the generator's first outputs only: those are worked out for many seeds
-// side by side, without the generator's whole state, and every moment that passes is played
-// again on the game's own generator and throw.
+// side by side, without the generator's whole state, and the game's own throw plays the first
+// four throws on them; a moment that passes and has more rolls to show plays them on the game's
+// own generator.
 namespace tolmi::odds {
 
 // Milliseconds of the day from `first` on, `count` of them (at most the whole day: the search

@@ -54,8 +54,7 @@ TEST(StartSearch, FourRollsNameTheMomentTheGameStarted)
         const std::uint32_t seed = moment(pick);
         const std::size_t count = stake == "0" ? 7 : 4; // no coins: the first rolls tell less
         const std::vector<std::int32_t> rolls = rollsOf(seed, stake, count);
-        const std::vector<std::uint32_t> found =
-            findStarts(openedGame(stake).value(), rolls, {0, kMillisecondsPerDay}, 2);
+        const std::vector<std::uint32_t> found = findStarts(openedGame(stake).value(), rolls, {0, kMillisecondsPerDay});
         EXPECT_EQ(found, std::vector<std::uint32_t>{seed}) << "stake " << stake << ", " << formatTimeOfDay(seed);
     }
 }
