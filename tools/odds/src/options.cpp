@@ -145,7 +145,7 @@ std::optional<std::string> readStakeText(const RawOptions& raw, std::string_view
     if (!isUtf8(stakeText))
         return std::string("--stake: the text is not UTF-8, so the stake prompt could not hold it");
     // A longer text never reaches the game: its prompt holds no more.
-    stakeText = WithinPromptLimit(stakeText);
+    stakeText = withinPromptLimit(stakeText);
     return std::nullopt;
 }
 
