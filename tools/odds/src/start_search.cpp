@@ -49,7 +49,7 @@ constexpr std::size_t kScreenedThrows = 4;
 constexpr std::size_t kScreenedOutputs = 2 * kScreenedThrows; // a throw takes two words
 static_assert(kScreenedOutputs <= kMostPartialOutputs);
 
-// Seeds worked out side by side: eight vectors of eight, enough independent chains to keep the
+// Seeds worked out side by side: eight vectors of sixteen, enough independent chains to keep the
 // multiplier busy while each step waits on the one before it. The chains are values, not an
 // array, so that they stay in registers (in a sanitized build too).
 using Words = std::uint32_t __attribute__((vector_size(16 * sizeof(std::uint32_t))));
