@@ -51,6 +51,18 @@ std::size_t sequenceAt(std::string_view text, std::uint32_t& code)
 
 } // namespace
 
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        std::uint32_t code = 0;
+        const std::size_t length = sequenceAt(text, code);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 std::string jsonString(std::string_view text)
 {
     std::string quoted = "\"";

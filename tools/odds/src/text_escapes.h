@@ -6,6 +6,10 @@
 // Texts from the command line, written where a terminal or a script reads them.
 namespace tolmi::odds {
 
+// Whether the bytes are UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF): only
+// such text can reach the stake prompt.
+bool isUtf8(std::string_view text);
+
 // A JSON string, quotes included: '"' and '\' escaped, and control characters as \u00XX.
 std::string jsonString(std::string_view text);
 
