@@ -123,6 +123,21 @@ def odds_endless_row(build, workdir, runs=5):
             "under 0.3 s and 20 MiB", wall < 0.3 and peak < 20)
 
 
+def display_range(text):
+    """The X display numbers of TOLMI_BENCH_DISPLAYS ("150-169", or one number), else 150-169."""
+    if not text:
+        return range(150, 170)
+    first, _, last = text.partition("-")
+    try:
+        first, last = int(first), int(last or first)
+    except ValueError:
+        first = last = -1
+    if first < 0 or last < first:
+        sys.exit("run_bench.py: TOLMI_BENCH_DISPLAYS must be FIRST-LAST (display numbers, e.g. 150-169), not %r"
+                 % text)
+    return range(first, last + 1)
+
+
 def print_table(rows, note):
     header = ("figure", "measured", "floor", "ratio", "goal", "met")
     lines = []
@@ -152,8 +167,9 @@ def main():
                         help="start the first start-up pair with the floor (the order reversed)")
     args, flags = parser.parse_known_args()
     build = os.path.abspath(args.build)
+    displays = display_range(os.environ.get("TOLMI_BENCH_DISPLAYS", ""))
     with tempfile.TemporaryDirectory(prefix="tolmi-bench-") as workdir:
-        session = XSession(range(150, 170), workdir)
+        session = XSession(displays, workdir)
         try:
             figures = run_benchmarks(build, session.env, flags or DEFAULT_BENCHMARK_FLAGS, workdir)
             startup = startup_bench.measure(session.env, session.display, [os.path.join(build, "tolmi")],

@@ -10,7 +10,10 @@
 #                  of a pair changes from pair to pair either way)
 #   benchmark flags (e.g. --benchmark_filter=Click) replace the default five repetitions.
 # TOLMI_BENCH_BUILD=<folder> builds in that folder (same settings as the dev preset) instead of
-# build/dev.
+# build/dev. TOLMI_BENCH_DISPLAYS=<first>-<last> are the X display numbers it may take (default
+# 150-169), the first free one of them; the Wayland row's compositor takes a socket of its own.
+# Installs what is missing first (scripts/install-deps.sh), as scripts/test.sh does, and runs
+# Debian's own interpreter, for which the Python packages are installed.
 set -euo pipefail
 # --help (or -h) prints the comment above and does nothing else.
 if [[ ${1:-} == --help || ${1:-} == -h ]]; then
@@ -18,6 +21,7 @@ if [[ ${1:-} == --help || ${1:-} == -h ]]; then
   exit 0
 fi
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 
 build_dir="${TOLMI_BENCH_BUILD:-build/dev}"
 cmake --preset dev -B "$build_dir" >/dev/null
@@ -32,4 +36,4 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
 fi
 chmod 700 "$XDG_RUNTIME_DIR"
 
-python3 bench/run_bench.py --build "$build_dir" "$@"
+/usr/bin/python3 bench/run_bench.py --build "$build_dir" "$@"
