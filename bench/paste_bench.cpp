@@ -41,7 +41,8 @@ QString payRows(qsizetype bytes)
 
 // Seconds from the paste to the handled events; false when the field did not end with `expected`
 // units.
-bool timedPaste(QTextEdit& field, qsizetype expected, double& seconds)
+template <class Field>
+bool timedPaste(Field& field, qsizetype expected, double& seconds)
 {
     QWidget* window = field.window();
     window->show();

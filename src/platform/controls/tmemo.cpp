@@ -3,17 +3,18 @@
 #include "core/whole_characters.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QResizeEvent>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -43,20 +44,56 @@ QString typedText(const QKeyEvent& event)
     return {};
 }
 
+// Qt's plain-text layout, which lays a block out only when it is shown or asked about, with the
+// lines of a QTextEdit whose lines are set to the font's height: Qt's own advances by the font's
+// line spacing, leading included (30 pixels for the pay table's 25). Qt lays a block out first, as
+// it would, so its line breaks, line counts, caret and signals stay its own; every question about
+// a block's place comes through blockBoundingRect, which sets its lines one under the other, each
+// the font's leading higher than Qt's (the caret keeps Qt's height, reaching that far into the
+// line below, as in a QTextEdit).
+class LinesAtFontHeight : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (!block.isValid() || !block.isVisible())
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        ensureBlockLayout(block);
+        const QFont font = document()->defaultFont();
+        const qreal leading = std::ceil(QFontMetricsF(font).lineSpacing()) - QFontMetrics(font).height();
+        QTextLayout* layout = block.layout();
+        qreal y = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            if (line.y() != y)
+                line.setPosition(QPointF(line.x(), y));
+            y += line.height() - leading;
+        }
+        QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+        rect.setHeight(block.next().isValid() ? y : y + document()->documentMargin());
+        return rect;
+    }
+};
+
 } // namespace
 
 TMemo::TMemo(QWidget* parent) : PasteGuarded(parent)
 {
+    auto* text = new QTextDocument(this);
+    auto* layout = new LinesAtFontHeight(text);
+    layout->setPaintDevice(viewport());
+    text->setDocumentLayout(layout);
+    text->setDefaultFont(font());
+    text->setDocumentMargin(0);
+    setDocument(text);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WordWrap);
-    setAcceptRichText(false);
     setTabChangesFocus(true);
     setFocusPolicy(Qt::StrongFocus);
-    document()->setDocumentMargin(0);
-    fitLineHeight();
 }
 
 qsizetype TMemo::MaxLength() const
@@ -82,18 +119,7 @@ QString TMemo::fitting(const QString& text, qsizetype replaced) const
 
 QStringList TMemo::Lines() const { return toPlainText().split(u'\n'); }
 
-void TMemo::SetLines(const QStringList& lines)
-{
-    setPlainText(lines.join(u'\n'));
-    fitLineHeight();
-}
-
-void TMemo::changeEvent(QEvent* event)
-{
-    QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitLineHeight();
-}
+void TMemo::SetLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
@@ -128,10 +154,8 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
 
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    // QTextEdit inserts pasted or dropped text as a fragment whose lines come in with the default
-    // block format, and would advance by the font's line spacing. Text inserted at the cursor
-    // takes the format of the line it goes into. Qt takes Markdown that comes first and alone as
-    // formatted text even where rich text is refused; the memo takes its plain text.
+    // Qt takes Markdown that comes first and alone as formatted text even in a plain-text field;
+    // the memo takes its plain text.
     QString text;
     if (source != nullptr && source->hasText())
         text = source->text();
@@ -150,44 +174,4 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     cursor.insertText(fits);
     setTextCursor(cursor);
     ensureCursorVisible();
-}
-
-void TMemo::resizeEvent(QResizeEvent* event)
-{
-    QTextEdit::resizeEvent(event);
-    boundPages();
-}
-
-void TMemo::boundPages()
-{
-    // QTextEdit lays its document out as one page with no bottom (page height -1). Qt 6.4's layout
-    // of such a page slows to a crawl once the text is taller than about 8.4 million pixels: a
-    // paste of a megabyte of pay rows froze the window for minutes, in a plain QTextEdit too.
-    // Pages of 100,000 lines (2.5 million pixels at the window's size) keep the layout fast. A
-    // line that would reach past a page's end starts the next page, so from the 100,000th line on
-    // the lines stand one line lower for each page: far below anything the memo shows. QTextEdit
-    // sets the page again whenever the width changes, so the page height follows each resize.
-    // Past the height that Qt's fixed-point coordinates hold (about 33.5 million pixels, 1.3
-    // million lines) the layout stalls all the same, pages or not: MaxLength keeps the player's
-    // text below it.
-    constexpr int kLinesPerPage = 100'000;
-    const QSizeF page = document()->pageSize();
-    const qreal height = static_cast<qreal>(QFontMetrics(font()).height()) * kLinesPerPage;
-    if (page.height() != height)
-        document()->setPageSize(QSizeF(page.width(), height));
-}
-
-void TMemo::fitLineHeight()
-{
-    // Qt would add the font's leading under every line. A new line typed or pasted takes the
-    // format of the line it was split from, so setting every line now covers later ones too.
-    QTextBlockFormat format;
-    const QFontMetricsF metrics(font());
-    format.setLineHeight(QFontMetrics(font()).height() - std::ceil(metrics.lineSpacing()),
-                         QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
-    document()->clearUndoRedoStacks();
-    boundPages();
 }
