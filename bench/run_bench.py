@@ -4,9 +4,12 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
 
 - tolmi_bench (Google Benchmark, repetitions in random order, medians): the generator floor, the
   throw rules, the odds simulation, clicks on the shown window in turn with clicks on the floor
-  window (the ratio is the median of the batch ratios), the click handler alone, and pastes of 1,
-  2, 4 and 8 MB into Memo1 (which keeps its limit of 2^18 units) against a plain QTextEdit given
-  the text the memo keeps (one pair each);
+  window (the ratio is the median of the batch ratios), the click handler alone, a character,
+  Backspace and Enter typed at the top of Memo1 when empty, half full and nearly full against a
+  plain QPlainTextEdit of the same size, font and text (median of the batch ratios), and pastes of 1,
+  2, 4 and 8 MB into Memo1 (which keeps its limit of 2^18 units), and of 1 MB and 256 KB from
+  another program's clipboard (xclip), against a plain QPlainTextEdit given the text the memo keeps
+  (one pair each);
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
 - tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
 
@@ -79,12 +82,26 @@ def rows_from_benchmarks(figures):
     if click:
         rows.append(("click on the shown window, until painted", "%.1f us" % click["game_us"],
                      "plain Qt window %.1f us" % click["floor_us"], click["ratio"], "at most", 1.2))
+    for fill, fill_name in enumerate(("empty", "half full", "1000 units short of its limit")):
+        keys = next((entry for name, entry in figures.items() if name.startswith("MemoKeysVsPlain/%d/" % fill)), None)
+        for key, key_name in (("char", "a character"), ("backspace", "Backspace"), ("enter", "Enter")):
+            if keys:
+                rows.append(("%s at the top of Memo1, %s, until painted" % (key_name, fill_name),
+                             "%.1f us" % keys[key + "_game_us"], "plain QPlainTextEdit %.1f us" % keys[key + "_floor_us"],
+                             keys[key + "_ratio"], "at most", 1.2))
     for megabytes in (1, 2, 4, 8):
         paste = next((entry for name, entry in figures.items()
                       if name.startswith("MemoPasteVsPlain/%d/" % megabytes)), None)
         if paste:
             rows.append(("paste of %d MB of pay rows into Memo1, until handled" % megabytes, "%.2f s" % paste["game_s"],
-                         "plain QTextEdit %.2f s" % paste["floor_s"], paste["ratio"], "at most", 1.2))
+                         "plain QPlainTextEdit %.2f s" % paste["floor_s"], paste["ratio"], "at most", 1.2))
+    for kilobytes, size_name in ((1024, "1 MB"), (256, "the limit, 256 KB")):
+        paste = next((entry for name, entry in figures.items()
+                      if name.startswith("MemoPasteFromOtherProgram/%d/" % kilobytes)), None)
+        if paste:
+            rows.append(("paste of %s of pay rows from another program into Memo1" % size_name,
+                         "%.2f s" % paste["game_s"], "plain QPlainTextEdit %.2f s" % paste["floor_s"], paste["ratio"],
+                         "at most", 1.2))
     handler = figures.get("Button1ClickHandlerOnly")
     if handler:
         rows.append(("Button1Click handler alone, window never shown", "%.1f us" % (seconds(handler) * 1e6),

@@ -46,22 +46,23 @@ QString typedText(const QKeyEvent& event)
 
 // Qt's plain-text layout, which lays a block out only when it is shown or asked about, with the
 // lines of a QTextEdit whose lines are set to the font's height: Qt's own advances by the font's
-// line spacing, leading included (30 pixels for the pay table's 25). Qt lays a block out first, as
-// it would, so its line breaks, line counts, caret and signals stay its own; every question about
-// a block's place comes through blockBoundingRect, which sets its lines one under the other, each
-// the font's leading higher than Qt's (the caret keeps Qt's height, reaching that far into the
-// line below, as in a QTextEdit).
+// line spacing, leading included (30 pixels for the pay table's 25). Each line is the font's
+// leading higher than Qt's plain-text line; the caret keeps Qt's height, reaching that far into
+// the line below, as in a QTextEdit. Every question about a block's place comes through
+// blockBoundingRect, which places the block's lines one under the other. An edit within one block
+// breaks that block into lines again here, at the width Qt gave its lines: Qt's own layout would
+// keep track of the widest line, for a horizontal scroll bar the memo has not, and looks through
+// every block of the text whenever that line gets narrower (a typed character taken away again).
 class LinesAtFontHeight : public QPlainTextDocumentLayout {
 public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    explicit LinesAtFontHeight(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
 
     QRectF blockBoundingRect(const QTextBlock& block) const override
     {
         if (!block.isValid() || !block.isVisible())
             return QPlainTextDocumentLayout::blockBoundingRect(block);
         ensureBlockLayout(block);
-        const QFont font = document()->defaultFont();
-        const qreal leading = std::ceil(QFontMetricsF(font).lineSpacing()) - QFontMetrics(font).height();
+        const qreal leading = fontLeading();
         QTextLayout* layout = block.layout();
         qreal y = 0;
         for (int i = 0; i < layout->lineCount(); ++i) {
@@ -74,6 +75,64 @@ public:
         rect.setHeight(block.next().isValid() ? y : y + document()->documentMargin());
         return rect;
     }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QTextDocument* text = document();
+        const QTextBlock block = text->findBlock(from);
+        const bool oneBlock = block.isValid() && block.length() > 0 && block.layout()->lineCount() > 0 &&
+                              text->blockCount() == blocks_ &&
+                              text->findBlock(std::max(0, from + charsRemoved + charsAdded - 1)) == block;
+        if (!oneBlock) {
+            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+            blocks_ = text->blockCount();
+            return;
+        }
+        const qreal before = blockBoundingRect(block).height();
+        const int lines = text->lineCount();
+        breakIntoLines(block);
+        if (blockBoundingRect(block).height() == before) {
+            Q_EMIT updateBlock(block);
+            return;
+        }
+        if (text->lineCount() != lines)
+            Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update(QRectF(0., -text->documentMargin(), 1e9, 1e9));
+    }
+
+private:
+    // The block's lines again, as Qt's plain-text layout breaks them, at the width its lines have.
+    void breakIntoLines(const QTextBlock& block) const
+    {
+        QTextLayout* layout = block.layout();
+        const qreal width = layout->lineAt(0).width();
+        const qreal margin = document()->documentMargin();
+        layout->setTextOption(document()->defaultTextOption());
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, 0)); // placed one under the other by blockBoundingRect
+        }
+        layout->endLayout();
+        QTextBlock(block).setLineCount(layout->lineCount());
+    }
+
+    // What Qt's line spacing adds under the font's height, rounded as Qt rounds a line's height.
+    qreal fontLeading() const
+    {
+        const QFont font = document()->defaultFont();
+        if (font != font_) {
+            font_ = font;
+            leading_ = std::ceil(QFontMetricsF(font).lineSpacing()) - QFontMetrics(font).height();
+        }
+        return leading_;
+    }
+
+    int blocks_ = 1; // the block count Qt's layout last saw
+    mutable QFont font_;
+    mutable qreal leading_ = 0;
 };
 
 } // namespace
