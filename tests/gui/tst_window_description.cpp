@@ -195,6 +195,16 @@ void WindowDescriptionTest::memoLinesAdvanceByTheFontsHeight()
     QTextCursor second(window.Memo1->document());
     second.setPosition(4);
     QCOMPARE(window.Memo1->cursorRect(second).top(), 25);
+    // Typed into, the line wraps once more and the next line moves down by one line.
+    window.Memo1->setTextCursor(second);
+    QTest::keyClicks(window.Memo1, QStringLiteral("555 "));
+    QCOMPARE(window.Memo1->document()->firstBlock().lineCount(), 4);
+    QCOMPARE(lineTop(*window.Memo1, 1), 4 * 25);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QCOMPARE(lineTop(*window.Memo1, 1), 3 * 25);
 }
 
 void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
