@@ -106,7 +106,9 @@ void MemoKeysVsPlain(benchmark::State& state)
     Application->CreateForm(chis);
     SetInputBoxAnswer({});
     TMemo& memo = *chis->Memo1;
-    const qsizetype units = state.range(0) == 0 ? 0 : state.range(0) == 1 ? memo.MaxLength() / 2 : memo.MaxLength() - 1000;
+    const qsizetype units = state.range(0) == 0   ? 0
+                            : state.range(0) == 1 ? memo.MaxLength() / 2
+                                                  : memo.MaxLength() - 1000;
     const QString text = payRows(units);
     memo.SetLines({text});
 
