@@ -3,12 +3,14 @@
 #include "core/whole_characters.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QRegion>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -179,6 +181,76 @@ QString TMemo::fitting(const QString& text, qsizetype replaced) const
 QStringList TMemo::Lines() const { return toPlainText().split(u'\n'); }
 
 void TMemo::SetLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+
+bool TMemo::event(QEvent* event)
+{
+    const bool handled = PasteGuarded::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        leaveOutCoveredPart();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool TMemo::eventFilter(QObject* watched, QEvent* event)
+{
+    // The siblings (and the parent, for siblings added or taken away) whose place decides what
+    // the memo shows.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        if (watched == parent() || watched->parent() == parent())
+            leaveOutCoveredPart();
+        break;
+    default:
+        break;
+    }
+    return PasteGuarded::eventFilter(watched, event);
+}
+
+void TMemo::leaveOutCoveredPart()
+{
+    // A sibling that paints all of itself and is stacked above the memo (later among the parent's
+    // children) hides what lies under it; the viewport's mask leaves that out, so that the memo's
+    // updates stop at the sibling's edge instead of having it painted again over them.
+    QWidget* parent = parentWidget();
+    if (parent == nullptr)
+        return;
+    parent->removeEventFilter(this);
+    parent->installEventFilter(this);
+    const QRect whole = viewport()->rect();
+    QRegion shown(whole);
+    const QObjectList& siblings = parent->children();
+    const qsizetype own = siblings.indexOf(this);
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        auto* sibling = qobject_cast<QWidget*>(siblings[i]);
+        if (sibling == nullptr || sibling == this || sibling->isWindow())
+            continue;
+        sibling->removeEventFilter(this); // once only, and any sibling may be raised over the memo
+        sibling->installEventFilter(this);
+        const bool paintsItsWhole = qobject_cast<TMemo*>(sibling) != nullptr || sibling->autoFillBackground();
+        if (i < own || sibling->isHidden() || !paintsItsWhole)
+            continue;
+        const QRegion covered = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
+        shown -= covered.translated(viewport()->mapFrom(parent, sibling->pos()));
+    }
+    if (shown == QRegion(whole))
+        viewport()->clearMask();
+    else if (viewport()->mask() != shown)
+        viewport()->setMask(shown);
+}
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {

@@ -12,7 +12,9 @@
 // lines it shows, so a key typed anywhere in a full memo costs what it costs in an empty one. It
 // holds at most MaxLength() UTF-16 units, as an edit control with a maximum length does: typing,
 // pasting or dropping text past it inserts what fits, cut at a whole character, and beeps. The
-// program's own text (SetLines) is not limited.
+// program's own text (SetLines) is not limited. What a sibling stacked above it covers (the pay
+// table's second memo lies over the first one's right edge) it does not paint, so that a key
+// typed into it repaints nothing of that sibling.
 class TMemo : public PasteGuarded<QPlainTextEdit> {
     // Its own meta object: findChild<TMemo*> and qobject_cast then find only these.
     Q_OBJECT
@@ -36,10 +38,13 @@ public:
     void SetLines(const QStringList& lines);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     QString fitting(const QString& text, qsizetype replaced = 0) const;
+    void leaveOutCoveredPart();
 };
