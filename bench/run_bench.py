@@ -11,6 +11,9 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
   another program's clipboard (xclip), against a plain QPlainTextEdit given the text the memo keeps
   (one pair each);
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
+- start-up on Wayland (wayland_startup.py, weston headless with the project's input module): the
+  game against the same floor with QT_WAYLAND_DISABLE_WINDOWDECORATION=1, to the prompt's first
+  frame; left out, with a note, where weston or the module is missing;
 - tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
 
 Usage: bench/run_bench.py --build BUILD_DIR [--pairs N] [--floor-first] [benchmark flags...]
@@ -21,6 +24,7 @@ is 0 whatever the figures: the table says which goals are met.
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -30,6 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 import startup_bench  # noqa: E402
+import wayland_startup  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 DEFAULT_BENCHMARK_FLAGS = ["--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
@@ -122,6 +127,22 @@ def rows_from_startup(result):
     ]
 
 
+def wayland_row(build, workdir, pairs):
+    """The Wayland start-up row, or None (and why) where weston or the input module is missing."""
+    module = os.path.join(build, "tests", "wayland", "tolmi_weston_input.so")
+    if shutil.which("weston") is None or not os.path.exists(module):
+        return None, "no Wayland row: weston or %s is missing" % module
+    from wlsession import WestonSession
+    session = WestonSession(module, workdir)
+    try:
+        game, floor, ratio = wayland_startup.measure(session, [os.path.join(build, "tolmi")],
+                                                     [os.path.join(build, "bench", "tolmi_startup_floor")], pairs)
+    finally:
+        session.close()
+    return ("start-up on Wayland to the stake prompt's first frame", "%.1f ms" % (game * 1e3),
+            "plain Qt program, no Qt frame %.1f ms" % (floor * 1e3), ratio, "at most", 1.05), None
+
+
 def odds_endless_row(build, workdir, runs=5):
     """The odds tool on the longest endless game it takes: median wall time and peak memory,
     as GNU time reports them (a child of this Python process would count its size too)."""
@@ -194,10 +215,13 @@ def main():
                                             reverse=args.floor_first)
         finally:
             session.close()
+        wayland, missing = wayland_row(build, workdir, args.pairs)
         odds = odds_endless_row(build, workdir)
-    rows = rows_from_benchmarks(figures) + rows_from_startup(startup) + [odds]
+    rows = rows_from_benchmarks(figures) + rows_from_startup(startup) + ([wayland] if wayland else []) + [odds]
     print_table(rows, "Figures against their floors (medians; start-up: %d pairs, %s, ratios pair by pair)"
                 % (startup["pairs"], startup["order"]))
+    if missing:
+        print(missing)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with the dev preset and runs every one of them in a private X session
 # (Xvfb and openbox), each beside its floor: two generator steps, the throw rules, the odds
-# simulation, a click on the shown window and on a plain Qt window, the click handler alone, and
-# the start-up against a plain Qt program of the same shape, and the odds tool's longest endless
-# game. Ends with one table: figure, floor, ratio, goal, met or not (bench/run_bench.py).
+# simulation, a click on the shown window and on a plain Qt window, the click handler alone, keys
+# typed into the pay table and pastes into it (from this process and from another program)
+# against a plain QPlainTextEdit, the start-up against a plain Qt program of the same shape (under
+# X, and on Wayland with weston headless), and the odds tool's longest endless game. Ends with
+# one table: figure, floor, ratio, goal, met or not (bench/run_bench.py).
 # Usage: scripts/bench.sh [--pairs N] [--floor-first] [benchmark flags...]
 #   --pairs N      start-up pairs counted (default 100)
 #   --floor-first  start the first start-up pair with the floor (the order reversed; the first
@@ -26,6 +28,10 @@ scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 build_dir="${TOLMI_BENCH_BUILD:-build/dev}"
 cmake --preset dev -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j 8 --target tolmi tolmi-odds tolmi_bench tolmi_startup_floor
+# The weston input module for the Wayland row, where configure found libweston's headers.
+if grep -q "tolmi_weston_input" "$build_dir/build.ninja" 2>/dev/null; then
+  cmake --build "$build_dir" -j 8 --target tolmi_weston_input
+fi
 
 # Qt wants a private runtime folder; without one it warns.
 runtime_dir=""
