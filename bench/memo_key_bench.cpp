@@ -7,6 +7,8 @@
 // with Qt's own line spacing. Batches of rounds alternate between the two, which one goes first
 // changing from batch to batch; each key's ratio is the median of the batch ratios.
 
+#include "pay_rows.h"
+
 #include "core/random_source.h"
 #include "platform/controls/tmemo.h"
 #include "platform/dialogs/input_box.h"
@@ -32,17 +34,6 @@ namespace {
 constexpr std::array kKeys{Qt::Key_7, Qt::Key_Backspace, Qt::Key_Return};
 constexpr std::array kKeyNames{"char", "backspace", "enter"};
 using KeyTimes = std::array<double, kKeys.size()>;
-
-QString payRows(qsizetype units)
-{
-    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
-    QString text;
-    text.reserve(units + rows.size());
-    while (text.size() < units)
-        text += rows;
-    text.truncate(units);
-    return text;
-}
 
 // Counts the paint events a widget gets.
 class Paints : public QObject {

@@ -12,6 +12,8 @@
 // Each size is one pair, whatever repetitions the command line asks for (a few seconds in all);
 // which one goes first changes from size to size.
 
+#include "pay_rows.h"
+
 #include "core/random_source.h"
 #include "platform/controls/tmemo.h"
 #include "platform/dialogs/input_box.h"
@@ -33,17 +35,6 @@
 #include <vector>
 
 namespace {
-
-QString payRows(qsizetype bytes)
-{
-    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
-    QString text;
-    text.reserve(bytes + rows.size());
-    while (text.size() < bytes)
-        text += rows;
-    text.truncate(bytes);
-    return text;
-}
 
 // Seconds from the paste to the handled events; false when the field did not end with `expected`
 // units.
