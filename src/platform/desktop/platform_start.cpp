@@ -1,6 +1,7 @@
 #include "platform_start.h"
 
 #include "desktop_buses.h"
+#include "end_signals.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -108,12 +109,14 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 std::unique_ptr<QApplication> StartWindowSystem(int& argc, char** argv)
 {
+    // An end signal ends the run with status 0 from here to the end of the process.
+    CatchEndSignals();
 #ifdef SIGPIPE
     // A display that goes away can break the connection in the middle of a write; the write then
     // fails and Qt says the connection broke, instead of the signal ending the game unheard.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    AskForNoBusOfOurOwn();
+    SettleTheSessionBus();
     qtsOwnHandler = qInstallMessageHandler(startupMessages);
     // On Wayland Qt's own title bar is never wanted: the game's windows wear the compositor's
     // frame where it offers one and their own elsewhere (title_bar.h).
