@@ -63,6 +63,8 @@ private Q_SLOTS:
     void nothingToPastePastesNothing();
     void editsStopAtTheLimit_data();
     void editsStopAtTheLimit();
+    void aMoveDropThatIsCutIsACopy_data();
+    void aMoveDropThatIsCutIsACopy();
     void doublingTheTextEndsAtTheLimit();
     void megabytesAreCutAtTheLimitAndKeepTheLook();
 };
@@ -212,6 +214,53 @@ void MemoPasteTest::editsStopAtTheLimit()
     QCOMPARE(memo->toPlainText().size(), expected.size());
     QVERIFY(memo->toPlainText() == expected);
     QVERIFY(memo->toPlainText().size() <= memo->MaxLength());
+}
+
+void MemoPasteTest::aMoveDropThatIsCutIsACopy_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("brought");
+    QTest::addColumn<Qt::DropAction>("reported");
+    QTest::newRow("a move that fits stays a move") << 4 << "1234" << Qt::MoveAction;
+    QTest::newRow("a move one over is a copy") << 3 << "1234" << Qt::CopyAction;
+    QTest::newRow("a move at the limit is a copy") << 0 << "1" << Qt::CopyAction;
+}
+
+// Text moved by drag from another memo or program: the source takes the text away when the drop
+// reports a move. A drop cut at the limit reports a copy, so the part the memo did not take stays
+// in the source (the real drag between the memos is played in e2e.paste).
+void MemoPasteTest::aMoveDropThatIsCutIsACopy()
+{
+    QFETCH(int, room);
+    QFETCH(QString, brought);
+    QFETCH(Qt::DropAction, reported);
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    memo->setGeometry(0, 0, 410, 1850);
+    QFont font = memo->font();
+    font.setPixelSize(250);
+    memo->setFont(font);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
+    memo->SetLines({filled});
+
+    QMimeData data;
+    data.setText(brought);
+    // What a memo's drag offers; Shift asks for the move (with no current drag Qt would propose
+    // a copy).
+    const Qt::DropActions moves = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QDragMoveEvent move(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    QDropEvent drop(QPointF(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(drop.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), reported);
+    QCOMPARE(memo->toPlainText().size(), std::min<qsizetype>(memo->MaxLength(), filled.size() + brought.size()));
 }
 
 // Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V doubles the memo's text each round; round 16 used to freeze the

@@ -11,7 +11,8 @@
 // height, with no leading between them. A paste of megabytes takes what it takes in a plain
 // QTextEdit whose document has a page height. It holds at most MaxLength() UTF-16 units, as an
 // edit control with a maximum length does: typing, pasting or dropping text past it inserts what
-// fits, cut at a whole character, and beeps. The program's own text (SetLines) is not limited.
+// fits, cut at a whole character, and beeps; a drop that is cut reports a copy, so that a source
+// that would move the text keeps it whole. The program's own text (SetLines) is not limited.
 class TMemo : public PasteGuarded<QTextEdit> {
     // Its own meta object: findChild<TMemo*> and qobject_cast then find only these.
     Q_OBJECT
@@ -48,9 +49,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QString fitting(const QString& text, qsizetype replaced = 0) const;
     void fitLineHeight();
     void boundPages();
+
+    // Whether the last text brought in was cut at the limit.
+    bool cut_ = false;
 };
