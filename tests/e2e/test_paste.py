@@ -160,11 +160,17 @@ def test_drag_of_a_full_memo_onto_the_other_keeps_the_text(ctx):
     finally:
         stop_child(holder)
     game.key("ctrl+a")
-    # Pressed on the selected text, then moved past the drag distance and over Memo2 in steps.
+    # Pressed on the selected text and moved past the drag distance; the drag takes a while to make
+    # its data of a quarter of a million units, then the pointer moves over Memo2 in steps and
+    # rests there before the release, so that the drop lands where it points.
+    pause = "%.2f" % (0.03 * game.scale)
     game.xdotool("mousemove", "--window", game.main, MEMO1[0] - 12, MEMO1[1], "mousedown", "1")
-    for x in range(MEMO1[0] - 8, MEMO2[0] + 1, 6):
-        game.xdotool("mousemove", "--window", game.main, x, MEMO2[1], "sleep", "0.03")
-    game.xdotool("sleep", "0.2", "mouseup", "1")
+    for x in (MEMO1[0] - 8, MEMO1[0] - 2, MEMO1[0] + 4):
+        game.xdotool("mousemove", "--window", game.main, x, MEMO1[1], "sleep", pause)
+    game.xdotool("sleep", "%.2f" % game.scale)
+    for x in list(range(MEMO1[0] + 10, MEMO2[0] + 1, 6)) + [MEMO2[0] + 1, MEMO2[0], MEMO2[0] + 1, MEMO2[0]]:
+        game.xdotool("mousemove", "--window", game.main, x, MEMO2[1], "sleep", pause)
+    game.xdotool("sleep", "%.2f" % (0.3 * game.scale), "mouseup", "1")
     game.step("drag from Memo1 onto Memo2")
     memo1, memo2 = (_memo_text(game, point) for point in (MEMO1, MEMO2))
     check(len(memo2) == MEMO_LIMIT, "Memo2 holds %d units after the drop, expected the limit %d"
