@@ -223,9 +223,11 @@ def test_screen_reader_without_session_bus(ctx, case):
 class _SilentBus:
     """A Unix socket named as the session bus that never says a word: it only listens (the
     connections wait in its queue), or it also accepts them and holds them, as a stuck bus
-    daemon's socket does."""
+    daemon's socket does. `answers_first`: it answers the first connection's first line, then
+    falls silent, as a daemon that sticks right then would."""
 
-    def __init__(self, workdir, accepts):
+    def __init__(self, workdir, accepts, answers_first=False):
+        self._answers_first = answers_first
         self.path = os.path.join(tempfile.mkdtemp(prefix="silent-bus-", dir=workdir), "bus")
         self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self._socket.bind(self.path)
@@ -242,6 +244,9 @@ class _SilentBus:
                 connection, _ = self._socket.accept()
             except OSError:
                 return  # closed
+            if self._answers_first and not self._held:
+                connection.recv(256)
+                connection.sendall(b"REJECTED EXTERNAL\r\n")
             self._held.append(connection)
 
     @property
@@ -294,10 +299,27 @@ def _sigterm(game):
     game.expect_clean_exit()
 
 
+def _answers_the_first_knock_only(ctx):
+    """The game's first knock at the bus is answered, then the bus falls silent: the start waits
+    for the bus, with no window. SIGTERM still ends it, with status 0, within seconds."""
+    bus = _SilentBus(ctx.workdir, accepts=True, answers_first=True)
+    try:
+        env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus.path
+        game = ctx.launch(env=env)
+        wait_until("the game to knock twice", lambda: bus.accepted >= 2, 10 * ctx.wait_scale)
+        check(game.process.poll() is None, "the game ended before the signal (status %s)" % game.process.poll())
+        _sigterm(game)
+    finally:
+        ctx.stop_games()
+        bus.close()
+
+
 SILENT_BUSES = [
     ("listens only, a whole game", _at_silent_bus(False, _whole_game)),
     ("accepts, a whole game", _at_silent_bus(True, _whole_game)),
     ("accepts, SIGTERM at the prompt", _at_silent_bus(True, _sigterm)),
+    ("answers the first knock only, SIGTERM in the start", _answers_the_first_knock_only),
 ]
 
 
