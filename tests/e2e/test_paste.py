@@ -141,8 +141,9 @@ MEMO_LIMIT = 2 ** 18
 
 def _memo_text(game, point):
     try:
+        # A quarter of a million units come through the clipboard in many parts.
         return game.copy_text("mousemove", "--window", game.main, point[0], point[1], "click", "1",
-                              "key", "--delay", "20", "ctrl+a", "ctrl+c")
+                              "key", "--delay", "20", "ctrl+a", "ctrl+c", timeout=20.0)
     except CaseFailure:
         return ""  # an empty memo copies nothing
 
