@@ -140,6 +140,7 @@ QString askedPlatform() { return qEnvironmentVariable("QT_QPA_PLATFORM").section
 // Why the dynamic loader refuses the platform plugin `key` (any plugin, where `key` is empty), in
 // its own words (a library it needs that cannot be mapped under a tight address-space limit, say):
 // Qt keeps that in a debug message that is off by default. Empty where it loads or is not found.
+// Asked only once the start has failed.
 QByteArray whyThePluginCannotLoad(const QString& key)
 {
 #ifdef Q_OS_UNIX
@@ -171,7 +172,7 @@ QByteArray whyThePluginCannotLoad(const QString& key)
 // While the window system starts, Qt's warnings are kept back: if it fails, the first of them
 // says why in the one line printed; if it starts, they were only noise about the environment.
 // A fatal message names the cause itself, unless it is Qt's general word that no platform
-// plugin could start.
+// plugin could start: then the loader's refusal of the plugin, or else the first warning, does.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (isThreadFailure(message))
@@ -181,8 +182,11 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtFatalMsg) {
         if (!message.startsWith(QLatin1String("This application failed to start")))
             cannotOpenAWindow(message.toLocal8Bit());
-        if (firstComplaint.isEmpty())
-            firstComplaint = whyThePluginCannotLoad(unloadedPlugin.isEmpty() ? askedPlatform() : unloadedPlugin);
+        // Where the plugin itself cannot be loaded, the loader's words say why; Qt's own guess
+        // may not (Qt 6.8 asks for xcb-cursor, the library that could not be mapped).
+        const QByteArray loader = whyThePluginCannotLoad(unloadedPlugin.isEmpty() ? askedPlatform() : unloadedPlugin);
+        if (!loader.isEmpty())
+            cannotOpenAWindow(loader);
         cannotOpenAWindow(firstComplaint.isEmpty() ? message.toLocal8Bit() : firstComplaint);
     }
     if (firstComplaint.isEmpty() && type != QtDebugMsg && type != QtInfoMsg && !isNoise(message))
@@ -201,6 +205,7 @@ constexpr int kDescriptorsOfItsOwn = 16;
 void makeRoomForDescriptors()
 {
 #ifdef Q_OS_UNIX
+    // A limit of a thousand or more (the usual one is 1024) leaves room whatever the parent left open.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 1024)
         return;
