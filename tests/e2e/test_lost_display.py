@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+from conftest import display_order
 from game import PROMPT_CAPTION, check
 from play import cases
 from xsession import base_env, start_child, start_xvfb, stop_child, wait_until
@@ -72,8 +73,9 @@ LOSSES = [
 
 @cases(LOSSES)
 def test_lost_display(ctx, case, pytestconfig):
-    first = pytestconfig.getoption("display")  # this file's own two display numbers
-    _with_own_display(ctx, [first, first + 1], case)
+    # This file's own two display numbers first, then any free one (another run on the machine may
+    # hold them).
+    _with_own_display(ctx, display_order(pytestconfig.getoption("display")), case)
 
 
 def test_two_threads_lose_the_display_at_once(ctx, pytestconfig):

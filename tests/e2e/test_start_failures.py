@@ -6,6 +6,7 @@ import resource
 import signal
 import subprocess
 
+from conftest import display_order
 from game import PROMPT_CAPTION, check
 from play import cases
 from xsession import base_env, start_xvfb, stop_child, wait_until
@@ -59,8 +60,9 @@ def _under_limit(ctx, limit, value, soft_only=False):
     both the soft and the hard limit as `ulimit` sets them, or the soft one alone."""
     env = base_env()
     with open(os.path.join(ctx.workdir, "xvfb.log"), "ab") as log:
-        first = ctx.first_display
-        server, display = start_xvfb([first, first + 1], env, log, timeout=15.0)
+        # This file's own display numbers first, then any free one (another run on the machine
+        # may hold them).
+        server, display = start_xvfb(display_order(ctx.first_display), env, log, timeout=15.0)
     env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
 
     def limited():
@@ -123,5 +125,5 @@ LIMITS = [
 
 @cases(LIMITS)
 def test_start_under_a_limit(ctx, case, pytestconfig):
-    ctx.first_display = pytestconfig.getoption("display")  # this file's own two display numbers
+    ctx.first_display = pytestconfig.getoption("display")  # this file's own display numbers
     case(ctx)
