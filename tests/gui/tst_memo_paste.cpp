@@ -50,6 +50,25 @@ QString payRows(qsizetype units, const QString& rows)
     return text;
 }
 
+// Gives the memo a font whose lines are ten times the pay table's, so that its limit is a tenth
+// of the pay table's (and the rows are quick), shows its window and fills it by the program to
+// `room` units below the limit, with lines of one long word: an edit lays out one short line
+// again, not the whole text. Returns the text filled in.
+QString fillTallMemo(QWidget& window, TMemo& memo, int room)
+{
+    memo.setGeometry(0, 0, 410, 1850);
+    QFont font = memo.font();
+    font.setPixelSize(250);
+    memo.setFont(font);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the memo's window was never exposed");
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo.MaxLength() / line.size() + 1).left(memo.MaxLength() - room);
+    memo.SetLines({filled});
+    return filled;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeField)
@@ -145,8 +164,7 @@ void MemoPasteTest::editsStopAtTheLimit_data()
 }
 
 // A memo filled by the program to a few units below its limit, then the player's edit: at the
-// start of the text over a selection, else at its end. Its font's lines are ten times the pay
-// table's, so its limit is a tenth of the pay table's (and the rows are quick).
+// start of the text over a selection, else at its end.
 void MemoPasteTest::editsStopAtTheLimit()
 {
     QFETCH(Road, road);
@@ -156,20 +174,11 @@ void MemoPasteTest::editsStopAtTheLimit()
     QFETCH(QString, kept);
     QWidget window;
     auto* memo = new TMemo(&window);
-    memo->setGeometry(0, 0, 410, 1850);
-    QFont font = memo->font();
-    font.setPixelSize(250);
-    memo->setFont(font);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int lineHeight = QFontMetrics(font).height();
+    const QString filled = fillTallMemo(window, *memo, room);
+    QCOMPARE(memo->toPlainText(), filled);
+    const int lineHeight = QFontMetrics(memo->font()).height();
     QVERIFY(lineHeight >= 250);
     QCOMPARE(memo->MaxLength(), TMemo::kMostHeight / lineHeight);
-    // Lines of one long word: an edit lays out one short line again, not the whole text.
-    const QString line = QString(39, u'x') + u'\n';
-    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
-    memo->SetLines({filled});
-    QCOMPARE(memo->toPlainText(), filled);
     memo->setFocus();
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(selected > 0 ? 0 : static_cast<int>(filled.size()));
@@ -236,15 +245,7 @@ void MemoPasteTest::aMoveDropThatIsCutIsACopy()
     QFETCH(Qt::DropAction, reported);
     QWidget window;
     auto* memo = new TMemo(&window);
-    memo->setGeometry(0, 0, 410, 1850);
-    QFont font = memo->font();
-    font.setPixelSize(250);
-    memo->setFont(font);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString line = QString(39, u'x') + u'\n';
-    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
-    memo->SetLines({filled});
+    const QString filled = fillTallMemo(window, *memo, room);
 
     QMimeData data;
     data.setText(brought);
