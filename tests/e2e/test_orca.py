@@ -72,7 +72,8 @@ class Ear:
     def since(self):
         return self.reader.spoken()[self.start:]
 
-    def wait_for(self, what, matches, timeout=10.0):
+    # Bounds only: a busy Orca (Orca 48 on a loaded machine) runs seconds behind the game.
+    def wait_for(self, what, matches, timeout=30.0):
         found = self.reader.speech_after(self.start, lambda said: any(map(matches, said)), timeout * self.scale)
         check(any(map(matches, found)), "Orca did not say %s within %.0f s; it said %r" % (what, timeout, found))
         return found
@@ -174,6 +175,7 @@ def test_the_failure_box_is_heard_once(ctx, reader):
     ear = Ear(reader, ctx.wait_scale)
     game = ctx.launch()
     ear.wait_for("the prompt's field", heard_whole("100"))
+    reader.wait_quiet(1.0 * ctx.wait_scale)
     game.key("a", "b", "c")
     ear.mark()
     game.key("Return")
