@@ -174,7 +174,9 @@ def test_the_failure_box_is_heard_once(ctx, reader):
     message = "'abc' is not a valid integer value."
     ear = Ear(reader, ctx.wait_scale)
     game = ctx.launch()
-    ear.wait_for("the prompt's field", heard_whole("100"))
+    # The prompt (its field was heard whole in the game above; Orca 48 coming from the game
+    # that ended may name only the dialog), then the stake once Orca is quiet.
+    ear.wait_for("the prompt", lambda said: "Добро пожаловать!" in said)
     reader.wait_quiet(1.0 * ctx.wait_scale)
     game.key("a", "b", "c")
     ear.mark()
