@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+// What a Windows build does with its windows through Windows itself, where Qt would do otherwise
+// (Windows only).
+
+// The main window as Windows shows it: its outer corner, frame included, at `corner` in the
+// screen's device pixels at every resolution (moved just enough to stand inside the work area),
+// placed as it is first shown; a maximise box in its frame, with the window's fixed outer size as
+// both its smallest and its largest size and as the maximised one, so that maximising or dragging
+// the frame changes nothing and every window manager knows the size is fixed; and the program's
+// icon resource MAINICON (32 x 32, 16 colours) in its title bar and task-bar entry.
+void UseWindowsFrame(QWidget& window, QPoint corner);
+
+// The program's task-bar entry: a window of no size that owns every top-level window of the
+// program, shows `title` and MAINICON on the task bar and hands the activation on to the window
+// it owns that was last active; Close on the task bar closes that window, minimising minimises
+// them all. Made once, before the first window.
+void UseTaskBarEntry(const QString& title);
