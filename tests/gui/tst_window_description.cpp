@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QTextBlock>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QString controlText(QWidget* widget)
@@ -195,7 +199,15 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
     QCOMPARE(window.windowTitle(), QStringLiteral("Tolmi v1.0"));
     QCOMPARE(window.ScaleRatio(), 1.0);
     QCOMPARE(QFontMetrics(window.font()).height(), form.textHeight);
+#ifdef Q_OS_WIN
+    // Windows has the frame's outer corner there, its left and right borders counted (Qt's frame
+    // leaves out what Windows 10 draws invisible).
+    RECT outer{};
+    ::GetWindowRect(reinterpret_cast<HWND>(window.winId()), &outer);
+    QCOMPARE(QPoint(outer.left, outer.top), QPoint(form.left, form.top));
+#else
     QCOMPARE(window.pos(), QPoint(form.left, form.top));
+#endif
 
     const QStringList changedByOpening{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3")};
     for (const ControlDescription& spec : form.controls) {

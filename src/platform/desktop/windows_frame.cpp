@@ -8,7 +8,11 @@
 #include <QRect>
 #include <QWidget>
 
+#include <vector>
+
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace {
 
@@ -30,18 +34,19 @@ void giveMainIcon(HWND window)
         ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
-class WindowsFrame : public QObject, private QAbstractNativeEventFilter {
+// Sees the main window's messages before Qt's window procedure: Qt hands the system commands
+// (minimise, maximise) to no event filter.
+class WindowsFrame : public QObject {
 public:
     WindowsFrame(QWidget& window, QPoint corner) : QObject(&window), window_(window), corner_(corner)
     {
         window_.installEventFilter(this);
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
     ~WindowsFrame() override
     {
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+        if (handle_ != nullptr)
+            ::RemoveWindowSubclass(handle_, procedure, 0);
     }
 
 protected:
@@ -51,7 +56,11 @@ protected:
         // window of fixed size. It clears the icon as it makes the window: the icon is given as
         // the window is first shown.
         if (event->type() == QEvent::WinIdChange && window_.internalWinId() != 0) {
+            if (handle_ != nullptr)
+                ::RemoveWindowSubclass(handle_, procedure, 0);
             handle_ = handleOf(window_);
+            placed_ = false;
+            ::SetWindowSubclass(handle_, procedure, 0, reinterpret_cast<DWORD_PTR>(this));
             const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
             if ((style & WS_MAXIMIZEBOX) == 0) {
                 ::SetWindowLongPtrW(handle_, GWL_STYLE, style | WS_MAXIMIZEBOX);
@@ -63,51 +72,59 @@ protected:
     }
 
 private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
+    static LRESULT CALLBACK procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
     {
-        if (eventType != "windows_generic_MSG")
-            return false;
-        const MSG* msg = static_cast<const MSG*>(message);
-        if (handle_ == nullptr || msg->hwnd != handle_)
-            return false;
-        if (msg->message == WM_WINDOWPOSCHANGING) {
-            auto* position = reinterpret_cast<WINDOWPOS*>(msg->lParam);
-            if (!placed_ && (position->flags & SWP_SHOWWINDOW) != 0) {
-                placed_ = true;
-                giveMainIcon(handle_);
-                const QPoint corner = placeFor(outerRect());
+        auto* frame = reinterpret_cast<WindowsFrame*>(data);
+        switch (message) {
+        case WM_WINDOWPOSCHANGING: {
+            auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (!frame->placed_ && (position->flags & SWP_SHOWWINDOW) != 0) {
+                frame->placed_ = true;
+                giveMainIcon(handle);
+                const QPoint corner = frame->placeFor(frame->outerRect());
                 position->x = corner.x();
                 position->y = corner.y();
                 position->flags &= ~static_cast<UINT>(SWP_NOMOVE);
             }
-            return false; // Qt keeps the size within the window's limits
+            break; // Qt keeps the size within the window's limits
         }
-        if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_MINIMIZE) {
+        case WM_GETMINMAXINFO:
+            if (frame->window_.minimumSize() == frame->window_.maximumSize()) {
+                ::DefSubclassProc(handle, message, wParam, lParam);
+                frame->fixSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+                return 0;
+            }
+            break;
+        case WM_SYSCOMMAND:
             // A window with an owner would go down to a bar of its own on the desktop: the
             // task-bar entry that owns it goes down instead, taking its windows along.
-            if (HWND owner = ::GetWindow(handle_, GW_OWNER)) {
-                ::ShowWindow(owner, SW_MINIMIZE);
-                *result = 0;
-                return true;
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                if (HWND owner = ::GetWindow(handle, GW_OWNER)) {
+                    ::SendMessageW(owner, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                    return 0;
+                }
             }
-            return false;
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(handle, procedure, 0);
+            frame->handle_ = nullptr;
+            break;
+        default:
+            break;
         }
-        if (msg->message == WM_GETMINMAXINFO && window_.minimumSize() == window_.maximumSize()) {
-            const QRect outer = outerRect();
-            auto* limits = reinterpret_cast<MINMAXINFO*>(msg->lParam);
-            const POINT size{outer.width(), outer.height()};
-            limits->ptMinTrackSize = size;
-            limits->ptMaxTrackSize = size;
-            limits->ptMaxSize = size;
-            // Maximised where it stands, relative to its monitor.
-            MONITORINFO monitor{};
-            monitor.cbSize = sizeof monitor;
-            ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
-            limits->ptMaxPosition = {outer.left() - monitor.rcMonitor.left, outer.top() - monitor.rcMonitor.top};
-            *result = 0;
-            return true;
-        }
-        return false;
+        return ::DefSubclassProc(handle, message, wParam, lParam);
+    }
+
+    // Qt has given the fixed outer size as the smallest and the largest one to drag the frame to;
+    // it is the maximised size too, maximised where the window stands (relative to its monitor).
+    void fixSize(MINMAXINFO& limits) const
+    {
+        limits.ptMaxSize = limits.ptMaxTrackSize;
+        const QRect outer = outerRect();
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+        limits.ptMaxPosition = {outer.left() - monitor.rcMonitor.left, outer.top() - monitor.rcMonitor.top};
     }
 
     QRect outerRect() const
@@ -136,14 +153,45 @@ private:
     bool placed_ = false;
 };
 
-// The last window of the program that was active, or the one now to be made active.
-HWND lastActiveOf(HWND entry)
+// Whether `window` is owned by `entry`, directly or through its owners.
+bool ownedBy(HWND window, HWND entry)
 {
-    HWND last = ::GetLastActivePopup(entry);
-    return last != entry && ::IsWindowVisible(last) ? last : nullptr;
+    for (HWND owner = ::GetWindow(window, GW_OWNER); owner != nullptr; owner = ::GetWindow(owner, GW_OWNER)) {
+        if (owner == entry)
+            return true;
+    }
+    return false;
 }
 
-constexpr UINT kActivateLast = WM_APP + 1;
+// The program's windows that `entry` owns, visible ones only where `visibleOnly`, topmost first.
+std::vector<HWND> windowsOf(HWND entry, bool visibleOnly)
+{
+    struct Search {
+        HWND entry;
+        bool visibleOnly;
+        std::vector<HWND> found;
+    } search{entry, visibleOnly, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        if (ownedBy(window, search->entry) && (!search->visibleOnly || ::IsWindowVisible(window)))
+            search->found.push_back(window);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The window that the player means by the entry: the topmost one it owns, the prompt or a box
+// over the main window while one is up.
+HWND frontWindowOf(HWND entry)
+{
+    const std::vector<HWND> shown = windowsOf(entry, true);
+    return shown.empty() ? nullptr : shown.front();
+}
+
+constexpr UINT kActivateFront = WM_APP + 1;
+
+// The windows hidden while the entry is minimised, topmost first.
+std::vector<HWND> hiddenWithEntry;
 
 LRESULT CALLBACK taskBarEntryProcedure(HWND entry, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -151,21 +199,37 @@ LRESULT CALLBACK taskBarEntryProcedure(HWND entry, UINT message, WPARAM wParam, 
     case WM_ACTIVATE:
         // The task bar's button activates the entry: the player means the window.
         if (LOWORD(wParam) != WA_INACTIVE)
-            ::PostMessageW(entry, kActivateLast, 0, 0);
+            ::PostMessageW(entry, kActivateFront, 0, 0);
         return 0;
-    case kActivateLast:
-        if (HWND last = lastActiveOf(entry); last != nullptr && !::IsIconic(entry))
-            ::SetActiveWindow(last);
+    case kActivateFront:
+        if (HWND front = frontWindowOf(entry); front != nullptr && !::IsIconic(entry))
+            ::SetActiveWindow(front);
         return 0;
+    case WM_SIZE:
+        // Minimised, the entry takes its windows down with it; restored, it brings them back.
+        if (wParam == SIZE_MINIMIZED && hiddenWithEntry.empty()) {
+            hiddenWithEntry = windowsOf(entry, true);
+            for (HWND window : hiddenWithEntry)
+                ::ShowWindow(window, SW_HIDE);
+        } else if (wParam == SIZE_RESTORED && !hiddenWithEntry.empty()) {
+            const std::vector<HWND> windows = std::move(hiddenWithEntry);
+            hiddenWithEntry.clear();
+            for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+                if (::IsWindow(*window))
+                    ::ShowWindow(*window, SW_SHOWNA);
+            }
+            ::PostMessageW(entry, kActivateFront, 0, 0);
+        }
+        break;
     case WM_CLOSE:
         // Close on the task bar closes the window as its own close box does.
-        if (HWND last = lastActiveOf(entry))
-            ::PostMessageW(last, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (HWND front = frontWindowOf(entry))
+            ::PostMessageW(front, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
-            if (HWND last = lastActiveOf(entry))
-                ::PostMessageW(last, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (HWND front = frontWindowOf(entry))
+                ::PostMessageW(front, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
         break;
@@ -187,10 +251,10 @@ public:
         ::RegisterClassExW(&type);
         // A visible window of no size in the middle of the screen: Windows gives a visible
         // window without an owner a task-bar button, and draws nothing of it.
-        entry_ = ::CreateWindowExW(0, type.lpszClassName, reinterpret_cast<LPCWSTR>(title.utf16()),
-                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                   ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                                   nullptr, nullptr, type.hInstance, nullptr);
+        entry_ =
+            ::CreateWindowExW(0, type.lpszClassName, reinterpret_cast<LPCWSTR>(title.utf16()),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, ::GetSystemMetrics(SM_CXSCREEN) / 2,
+                              ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, type.hInstance, nullptr);
         if (entry_ == nullptr)
             return;
         giveMainIcon(entry_);
@@ -210,7 +274,8 @@ private:
         if (msg->message != WM_SHOWWINDOW || msg->wParam == FALSE || msg->hwnd == entry_)
             return false;
         const LONG_PTR style = ::GetWindowLongPtrW(msg->hwnd, GWL_STYLE);
-        if ((style & WS_CHILD) == 0 && (style & WS_CAPTION) == WS_CAPTION && ::GetWindow(msg->hwnd, GW_OWNER) == nullptr)
+        if ((style & WS_CHILD) == 0 && (style & WS_CAPTION) == WS_CAPTION &&
+            ::GetWindow(msg->hwnd, GW_OWNER) == nullptr)
             ::SetWindowLongPtrW(msg->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(entry_));
         return false;
     }
