@@ -4,8 +4,8 @@
 
 #include "platform/font_substitutes.h"
 
-#include <QFontDatabase>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -65,9 +65,8 @@ void FontChoiceTest::namedFaceOnlyWhereItDrawsAsDesigned()
         QCOMPARE(families, QStringList{named});
     }
     const QByteArray name = named.toLatin1();
-    const FontSubstitute substitutes[] = {
-        {std::string_view(name.constData(), static_cast<std::size_t>(name.size())), "P052 [UKWN]", "fonts-urw-base35",
-         kDesigned, false}};
+    const FontSubstitute substitutes[] = {{std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                                           "P052 [UKWN]", "fonts-urw-base35", kDesigned, false}};
     QCOMPARE(FamilyFor(substitutes[0].named, substitutes), taken ? named : QStringLiteral("P052 [UKWN]"));
     QCOMPARE(DrawsAsDesigned(named, substitutes[0]), taken);
     if (height > 0) {
