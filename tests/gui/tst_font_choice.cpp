@@ -36,8 +36,8 @@ void FontChoiceTest::namedFaceOnlyWhereItDrawsAsDesigned_data()
     // clang-format off
     QTest::newRow("face absent") << "Tolmi No Such Face" << "" << 0 << false;
     QTest::newRow("present and scalable") << "DejaVu Sans" << "" << 13 << true;
-    // Bitmap faces with the Russian letters: one strike of 11 px, and one of 13 px, whose height
-    // is the designed one on this font engine (Windows' engine makes the same file 16 high).
+    // Bitmap faces with the Russian letters: a strike 11 high, and one 13 high (this font engine
+    // reads strikes so; Windows' engine makes Wine's bitmap MS Sans Serif 16 high at 11 px).
     QTest::newRow("present as a bitmap only, of another height") << "Small Fonts" << "small_fonts.ttf" << 11 << false;
     QTest::newRow("present as a bitmap only, of the designed height") << "Courier" << "courier.ttf" << 13 << true;
     // Windows' Western copy: 13 high, but the Russian texts would fall to another face.

@@ -243,7 +243,7 @@ def play(session, program, env, steps, log, shot, desk=None):
 
 
 def close_roads(session, prefix, build, log):
-    """Each way of closing the window ends the game with status 0; returns the roads' steps."""
+    """Each way of closing the window ends the game with status 0; returns the failures."""
     exe = wrapper(os.path.dirname(log), os.path.join(build, "tolmi.exe"))
 
     def by_tool(option):
@@ -267,6 +267,7 @@ def close_roads(session, prefix, build, log):
             settle(0.5)
             close(game)
             game.expect_clean_exit()
+            print("   closed by %s: status 0" % name, flush=True)
         except CaseFailure as failure:
             failures.append("%s: %s (steps: %s)" % (name, failure, "; ".join(steps)))
         finally:

@@ -18,12 +18,13 @@ namespace {
 
 HWND handleOf(const QWidget& window) { return reinterpret_cast<HWND>(window.winId()); }
 
-// MAINICON at one of its sizes (Windows makes the small one from the 32 x 32 image).
+// MAINICON at one of the system's sizes (Windows makes the small one from the 32 x 32 image),
+// loaded once and shared.
 HICON mainIcon(int metric)
 {
     const int size = ::GetSystemMetrics(metric);
     return static_cast<HICON>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        ::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 void giveMainIcon(HWND window)
@@ -274,9 +275,14 @@ private:
         if (msg->message != WM_SHOWWINDOW || msg->wParam == FALSE || msg->hwnd == entry_)
             return false;
         const LONG_PTR style = ::GetWindowLongPtrW(msg->hwnd, GWL_STYLE);
-        if ((style & WS_CHILD) == 0 && (style & WS_CAPTION) == WS_CAPTION &&
-            ::GetWindow(msg->hwnd, GW_OWNER) == nullptr)
+        if ((style & WS_CHILD) != 0 || (style & WS_CAPTION) != WS_CAPTION)
+            return false;
+        if (::GetWindow(msg->hwnd, GW_OWNER) == nullptr)
             ::SetWindowLongPtrW(msg->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(entry_));
+        // The prompt and the boxes bear the program's icon too, where Windows would draw its
+        // blank one.
+        if (::SendMessageW(msg->hwnd, WM_GETICON, ICON_SMALL, 0) == 0)
+            giveMainIcon(msg->hwnd);
         return false;
     }
 

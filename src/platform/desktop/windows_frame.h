@@ -17,7 +17,8 @@ class QWidget;
 void UseWindowsFrame(QWidget& window, QPoint corner);
 
 // The program's task-bar entry: a window of no size that owns every top-level window of the
-// program, shows `title` and MAINICON on the task bar and hands the activation on to the window
-// it owns that was last active; Close on the task bar closes that window, minimising minimises
-// them all. Made once, before the first window.
+// program (and gives those without an icon MAINICON), shows `title` and MAINICON on the task bar
+// and hands the activation on to the topmost window it owns; Close on the task bar closes that
+// window; minimised (from the task bar or the main window's minimise box) it hides its windows,
+// restored it brings them back. Made once, before the first window.
 void UseTaskBarEntry(const QString& title);
