@@ -22,7 +22,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
-from game import EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, THROW_BUTTON, CaseFailure, Game, check, settle  # noqa: E402
+from game import EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, Game, check, settle  # noqa: E402
 from test_screen import MEMO_BOXES, NAVY, PAY_ROWS, _ink_rows  # noqa: E402
 from xsession import XSession, wait_until  # noqa: E402
 
@@ -167,10 +167,10 @@ def pay_rows(image):
     return rows
 
 
-def window_facts(prefix, build, *options):
-    """What Windows has of the main window (tests/windows/window_rect.cpp): {"window": [l, t, r, b],
+def window_facts(prefix, build, *options, caption=MAIN_CAPTION):
+    """What Windows has of a window (tests/windows/window_rect.cpp): {"window": [l, t, r, b],
     "work": [l, t, r, b], "maximise-box": [0 or 1], "task-bar": [titles]}."""
-    result = subprocess.run([WINE, os.path.join(build, "window_rect.exe"), MAIN_CAPTION, *options], env=prefix.env,
+    result = subprocess.run([WINE, os.path.join(build, "window_rect.exe"), caption, *options], env=prefix.env,
                             capture_output=True, text=True, encoding="utf-8", timeout=60)
     check(result.returncode == 0, "window_rect gave status %d: %s" % (result.returncode, result.stderr.strip()))
     facts = {"task-bar": []}
@@ -207,6 +207,13 @@ def play(session, program, env, steps, log, shot, desk=None):
     window: the designed corner, the maximise box, MAINICON and the one task-bar entry."""
     game = WineGame(session, program, log, steps, env=env, wait_scale=4.0)
     try:
+        if desk:
+            # While the prompt is up, the task bar has the one entry too (looked up by its title:
+            # Wine hands a program's arguments over in the locale's code page).
+            game.wait_alone(PROMPT_CAPTION)
+            on_task_bar = window_facts(*desk, caption=FAILURE_CAPTION)["task-bar"]
+            check(on_task_bar == [FAILURE_CAPTION], "with the prompt up the task bar shows %r, expected %r" % (
+                on_task_bar, FAILURE_CAPTION))
         window = game.open_game()
         for _ in range(3):
             game.click(window, THROW_BUTTON, "the throw button")

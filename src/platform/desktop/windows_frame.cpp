@@ -260,7 +260,13 @@ public:
             return;
         giveMainIcon(entry_);
         ::ShowWindow(entry_, SW_SHOWNOACTIVATE);
-        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    // Watches the windows of the application object there is now (a test makes one after another).
+    void watch()
+    {
+        if (entry_ != nullptr)
+            QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
 private:
@@ -295,7 +301,7 @@ void UseTaskBarEntry(const QString& title)
 {
     // Lives as long as the process: Windows takes the window away at its end.
     static TaskBarEntry* const entry = new TaskBarEntry(title);
-    (void)entry;
+    entry->watch();
 }
 
 void UseWindowsFrame(QWidget& window, QPoint corner) { new WindowsFrame(window, corner); }
