@@ -242,6 +242,20 @@ def play(session, program, env, steps, log, shot, desk=None):
                   "%d alpha values" % (len(colours), sorted(colours - ICON_PALETTE)[:5], len(alphas)))
             steps.append("corner %r, maximise box, icon of %d colours, task bar %r" % (
                 facts["window"][:2], len(colours), facts["task-bar"]))
+            # Wine hands the size limits that Windows is told on to the X window manager:
+            # maximising there leaves the window as it is.
+            game._run(["wmctrl", "-i", "-r", str(window), "-b", "add,maximized_vert,maximized_horz"])
+            settle(1.0)
+            maximised = game.client_geometry(window)
+            check(maximised[2:] == CLIENT and maximised[:2] == (x, y),
+                  "maximised by the window manager, the client area is %dx%d at %d,%d" % (
+                      maximised[2:] + maximised[:2]))
+            steps.append("maximised by the window manager: unchanged")
+            game._run(["wmctrl", "-i", "-r", str(window), "-e", "0,-1,-1,425,435"])
+            settle(1.0)
+            resized = game.client_geometry(window)
+            check(resized[2:] == CLIENT, "resized by the window manager, the client area is %dx%d" % resized[2:])
+            steps.append("resized by the window manager: unchanged")
         game.key("alt+F4")
         game.expect_clean_exit()
         return (width, height), rows

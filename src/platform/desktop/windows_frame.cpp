@@ -54,8 +54,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Qt makes the native window before it shows it, and leaves the maximise box out of a
-        // window of fixed size. It clears the icon as it makes the window: the icon is given as
-        // the window is first shown.
+        // window of fixed size, but not the sizing border: the frame gets the one and loses the
+        // other, which only tells the cursor and the window manager of a size that cannot change
+        // (Wine gives an X window manager fixed size limits only for a window without a sizing
+        // border). Qt clears the icon as it makes the window: the icon is given as the window is
+        // first shown.
         if (event->type() == QEvent::WinIdChange && window_.internalWinId() != 0) {
             if (handle_ != nullptr)
                 ::RemoveWindowSubclass(handle_, procedure, 0);
@@ -63,8 +66,9 @@ protected:
             placed_ = false;
             ::SetWindowSubclass(handle_, procedure, 0, reinterpret_cast<DWORD_PTR>(this));
             const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
-            if ((style & WS_MAXIMIZEBOX) == 0) {
-                ::SetWindowLongPtrW(handle_, GWL_STYLE, style | WS_MAXIMIZEBOX);
+            const LONG_PTR fixed = (style | WS_MAXIMIZEBOX) & ~static_cast<LONG_PTR>(WS_THICKFRAME);
+            if (fixed != style) {
+                ::SetWindowLongPtrW(handle_, GWL_STYLE, fixed);
                 ::SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
                                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
@@ -104,6 +108,14 @@ private:
                     ::SendMessageW(owner, WM_SYSCOMMAND, SC_MINIMIZE, 0);
                     return 0;
                 }
+            }
+            // Maximised to its own size where it stands, the window is restored at once: an X
+            // window manager under Wine that maximises it all the same would otherwise keep it
+            // maximised to the screen around it.
+            if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+                const LRESULT result = ::DefSubclassProc(handle, message, wParam, lParam);
+                ::PostMessageW(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+                return result;
             }
             break;
         case WM_NCDESTROY:
