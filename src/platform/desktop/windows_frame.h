@@ -10,10 +10,10 @@ class QWidget;
 
 // The main window as Windows shows it: its outer corner, frame included, at `corner` in the
 // screen's device pixels at every resolution (moved just enough to stand inside the work area),
-// placed as it is first shown; a maximise box in its frame, with the window's fixed outer size as
-// both its smallest and its largest size and as the maximised one, so that maximising or dragging
-// the frame changes nothing and every window manager knows the size is fixed; and the program's
-// icon resource MAINICON (32 x 32, 16 colours) in its title bar and task-bar entry.
+// placed as it is first shown; a frame with a maximise box and no sizing border, the window's
+// fixed outer size as its maximised one and a restore at once after maximising, so that
+// maximising changes nothing and every window manager (an X one under Wine too) knows the size
+// is fixed; and the program's icon resource MAINICON (32 x 32, 16 colours) in its title bar.
 void UseWindowsFrame(QWidget& window, QPoint corner);
 
 // The program's task-bar entry: a window of no size that owns every top-level window of the
