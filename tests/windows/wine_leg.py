@@ -139,12 +139,11 @@ class WineGame(Game):
     one pixel under X, which X window managers list among the program's windows."""
 
     def windows(self):
-        result = self._run(["wmctrl", "-u", "-l", "-p", "-G"])
         found = []
-        for line in result.stdout.splitlines():
-            parts = line.split(None, 8)
-            if len(parts) >= 8 and parts[2] == str(self.pid) and (parts[5], parts[6]) != ("1", "1"):
-                found.append((int(parts[0], 16), parts[8] if len(parts) == 9 else ""))
+        for window, pid, caption in self.session.x.clients():
+            geometry = self.session.x.client_geometry(window) if pid == self.pid else None
+            if geometry is not None and geometry[2:] != (1, 1):
+                found.append((window, caption))
         return found
 
 
@@ -244,14 +243,14 @@ def play(session, program, env, steps, log, shot, desk=None):
                 facts["window"][:2], len(colours), facts["task-bar"]))
             # Wine hands the size limits that Windows is told on to the X window manager:
             # maximising there leaves the window as it is.
-            game._run(["wmctrl", "-i", "-r", str(window), "-b", "add,maximized_vert,maximized_horz"])
+            session.x.change_state(window, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
             settle(1.0)
             maximised = game.client_geometry(window)
             check(maximised[2:] == CLIENT and maximised[:2] == (x, y),
                   "maximised by the window manager, the client area is %dx%d at %d,%d" % (
                       maximised[2:] + maximised[:2]))
             steps.append("maximised by the window manager: unchanged")
-            game._run(["wmctrl", "-i", "-r", str(window), "-e", "0,-1,-1,425,435"])
+            session.x.move_resize(window, 425, 435)
             settle(1.0)
             resized = game.client_geometry(window)
             check(resized[2:] == CLIENT, "resized by the window manager, the client area is %dx%d" % resized[2:])
