@@ -110,15 +110,15 @@ def missing_tools(kind, wayland_module=""):
     if kind == "wayland+sway":
         missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
     if kind.startswith("wayland"):
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+        # Qt 6.4 and 6.8 name the plugin libqwayland-generic.so; Qt 6.11 (Debian unstable), which
+        # holds the EGL one in it too, libqwayland.so.
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
             missing.append("Qt's Wayland plugin (qt6-wayland)")
     if kind == "wayland":
         if shutil.which("weston") is None:
             missing.append("weston")
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-            missing.append("Qt's Wayland plugin (qt6-wayland)")
         if not wayland_module or not os.path.exists(wayland_module):
-            missing.append("the weston input module (libweston-10-dev at configure time)")
+            missing.append("the weston input module (libweston-NN-dev at configure time)")
     return missing
 
 
