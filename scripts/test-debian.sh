@@ -46,8 +46,8 @@ EOF
 arguments=("$@")
 case ${1:-} in
   --help | -h) usage; exit 0 ;;
-  13) name=debian13 suite=trixie label="Debian 13" ;;
-  unstable) name=unstable suite=sid label="Debian unstable" ;;
+  13) leg=debian13 suite=trixie label="Debian 13" ;;
+  unstable) leg=unstable suite=sid label="Debian unstable" ;;
   *) echo "test-debian: the first argument is the release, 13 or unstable (see --help)" >&2; exit 2 ;;
 esac
 shift
@@ -141,18 +141,18 @@ key=$({
   printf '%s\n' "recipe 1" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "${apt_options[@]}"
   cat scripts/install-deps.sh "${lists[@]}"
 } | sha256sum | cut -c1-16)
-root=$cache/$name-$key
+root=$cache/$leg-$key
 
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 started=$SECONDS
 if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready" -mtime "+$((max_days - 1))" 2>/dev/null) ]]; then
-  echo "== $name: making the root file system $root from: ${sources[*]}"
+  echo "== $leg: making the root file system $root from: ${sources[*]}"
   fresh=$cache/.making-$key
   rm -rf "$cache"/.making-*
   mkdir -p build
-  made_log=build/$name-rootfs.log
+  made_log=build/$leg-rootfs.log
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
   # with it, even if it is killed.
   if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates "${apt_options[@]}" \
@@ -161,29 +161,29 @@ if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready
     --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
     --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
     "$suite" "$fresh" "${sources[@]}" >"$made_log" 2>&1; then
-    echo "== $name: mmdebstrap failed; the end of $made_log:" >&2
+    echo "== $leg: mmdebstrap failed; the end of $made_log:" >&2
     tail -n 30 "$made_log" >&2
     rm -rf "$fresh"
     exit 1
   fi
   date -u +%FT%TZ >"$fresh/.tolmi-ready"
-  for old in "$cache/$name"-*; do
+  for old in "$cache/$leg"-*; do
     [[ -e $old ]] && rm -rf "$old"
   done
   mv "$fresh" "$root"
-  echo "== $name: root file system made in $((SECONDS - started)) s"
+  echo "== $leg: root file system made in $((SECONDS - started)) s"
 else
-  echo "== $name: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
+  echo "== $leg: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
 fi
 # Held shared until the run ends: no other run removes this root file system meanwhile.
 flock -s 9
 
 # The run's own tree: the overlay's upper and work folders and the clean copy of the checkout.
-run=$repo/build/$name
+run=$repo/build/$leg
 mkdir -p "$repo/build"
-exec 8>"$repo/build/$name.lock"
+exec 8>"$repo/build/$leg.lock"
 if ! flock -n 8; then
-  echo "== $name: another run from this checkout is going on; waiting for it"
+  echo "== $leg: another run from this checkout is going on; waiting for it"
   flock 8
 fi
 rm -rf "$run"
@@ -205,7 +205,7 @@ for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL; do
   if [[ -n ${!name:-} ]]; then passed_env+=("$name=${!name}"); fi
 done
 
-echo "== $name: $command inside $label"
+echo "== $leg: $command inside $label"
 run_started=$SECONDS
 status=0
 # The namespaces end with their first process: the kernel kills what is left of the run and
@@ -244,6 +244,6 @@ for preset_dir in "$built"/*/; do
     cp -r "$preset_dir/tests/e2e/artefacts" "$run/$preset/e2e-artefacts"
   fi
 done
-echo "== $name: $command ended with status $status after $((SECONDS - run_started)) s (logs in build/$name/)"
+echo "== $leg: $command ended with status $status after $((SECONDS - run_started)) s (logs in build/$leg/)"
 exit "$status"
 }

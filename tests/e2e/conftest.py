@@ -21,8 +21,10 @@ as PNG files, with the game's output and its steps, to the artefact folder.
 
 import glob
 import os
+import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 
@@ -122,6 +124,26 @@ def missing_tools(kind, wayland_module=""):
     return missing
 
 
+def gone_from_release(kind):
+    """Why this release's desktop no longer offers the session kind, or None. Such a session is
+    skipped with that reason, under CI too: nothing is missing that an install could bring.
+    mutter 51 (Debian unstable) has dropped both of the modes the tests drive: the X window
+    manager (`--x11`, GNOME's X11 session) and the Wayland compositor nested in an X display
+    (`--nested`); its compositor now runs only on the machine's own screens or headless."""
+    mode = {"x+mutter": ("--x11", "no X11 mode"), "wayland+mutter": ("--nested", "no nested mode")}.get(kind)
+    if mode is None or shutil.which("mutter") is None:
+        return None
+    try:
+        shown = subprocess.run(["mutter", "--help"], capture_output=True, text=True, timeout=20).stdout
+        version = subprocess.run(["mutter", "--version"], capture_output=True, text=True, timeout=20).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None  # the session's own start then says what is wrong
+    if re.search(r"^\s*%s\b" % re.escape(mode[0]), shown, re.MULTILINE):
+        return None
+    number = re.search(r"\d+(\.\d+)*", version)
+    return "mutter %s has %s (%s is gone from its options)" % (number.group() if number else "here", mode[1], mode[0])
+
+
 def skip_or_fail(reason):
     """The one skip rule: off CI a missing piece skips, under CI it fails."""
     if os.environ.get("CI"):
@@ -161,6 +183,9 @@ def session(request, workdir):
     config = request.config
     kind = getattr(request.module, "SESSION", "x")
     module_path = os.path.abspath(config.getoption("wayland_module")) if config.getoption("wayland_module") else ""
+    gone = gone_from_release(kind)
+    if gone:
+        pytest.skip(gone)
     missing = missing_tools(kind, module_path)
     if missing:
         skip_or_fail("missing " + ", ".join(missing))
