@@ -144,13 +144,14 @@ key=$({
 root=$cache/$leg-$key
 
 mkdir -p "$cache"
-exec 9>"$cache/.lock"
+# One lock for each release: the legs of two releases may run at once.
+exec 9>"$cache/.$leg.lock"
 flock 9
 started=$SECONDS
 if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready" -mtime "+$((max_days - 1))" 2>/dev/null) ]]; then
   echo "== $leg: making the root file system $root from: ${sources[*]}"
-  fresh=$cache/.making-$key
-  rm -rf "$cache"/.making-*
+  fresh=$cache/.making-$leg-$key
+  rm -rf "$cache/.making-$leg"-*
   mkdir -p build
   made_log=build/$leg-rootfs.log
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
