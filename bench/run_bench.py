@@ -8,7 +8,9 @@ figure, its floor measured in the same run, the ratio, the goal and whether it i
   2, 4 and 8 MB into Memo1 (which keeps its limit of 2^18 units) against a plain QTextEdit given
   the text the memo keeps (one pair each);
 - start-up (startup_bench.py): the game against tolmi_startup_floor, whole processes in turn;
-- tolmi-odds on its longest game that never ends (3000 throws): time and peak memory.
+- tolmi-odds on its longest game that never ends (3000 throws): time and peak memory, and the
+  time against 1500 throws (the growth, linear at about 2x);
+- tolmi-odds --find-start over the whole UTC day on 2 cores (taskset -c 0,1).
 
 Usage: bench/run_bench.py --build BUILD_DIR [--pairs N] [--floor-first] [benchmark flags...]
 Benchmark flags replace the default repetitions (e.g. --benchmark_filter=Click). The exit status
@@ -22,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -123,6 +126,47 @@ def odds_endless_row(build, workdir, runs=5):
             "under 0.3 s and 20 MiB", wall < 0.3 and peak < 20)
 
 
+def odds_growth_row(build, pairs=7):
+    """How the endless game's time grows: 3000 throws against 1500, run in turn, pair by pair
+    (the median of the pair ratios); linear growth gives about 2."""
+    odds = os.path.join(build, "tolmi-odds")
+
+    def wall(throws):
+        started = time.perf_counter()
+        subprocess.run([odds, "--stake", "0", "--endless-throws", str(throws)], stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - started
+
+    wall(3000)  # uncounted
+    longer, shorter = [], []
+    for _ in range(pairs):
+        longer.append(wall(3000))
+        shorter.append(wall(1500))
+    ratio = statistics.median(a / b for a, b in zip(longer, shorter))
+    return ("tolmi-odds --endless-throws 3000 against 1500, side by side", "%.3f s" % statistics.median(longer),
+            "1500 throws %.3f s" % statistics.median(shorter), ratio, "at most", 2.5)
+
+
+# A game of 50 roubles started at 12:34:56.316 UTC shows these rolls first.
+FIND_START_ROLLS = "333,225,124,343"
+
+
+def odds_find_start_row(build, runs=3):
+    """The search of the whole UTC day for the start of a game from four rolls, on 2 cores
+    (taskset -c 0,1): median wall time."""
+    argv = ["taskset", "-c", "0,1", os.path.join(build, "tolmi-odds"), "--find-start", FIND_START_ROLLS, "--stake",
+            "$32", "--throws", "1"]
+    walls = []
+    for _ in range(runs):
+        started = time.perf_counter()
+        result = subprocess.run(argv, capture_output=True, text=True, check=True)
+        walls.append(time.perf_counter() - started)
+        if not result.stdout.startswith("12:34:56.316  45296316\n"):
+            raise RuntimeError("tolmi-odds --find-start did not find 12:34:56.316: " + result.stdout[:200])
+    wall = statistics.median(walls)
+    return ("tolmi-odds --find-start, 4 rolls, the whole UTC day on 2 cores", "%.2f s" % wall, "-", None,
+            "under 15 s", wall < 15)
+
+
 def print_table(rows, note):
     header = ("figure", "measured", "floor", "ratio", "goal", "met")
     lines = []
@@ -161,8 +205,8 @@ def main():
                                             reverse=args.floor_first)
         finally:
             session.close()
-        odds = odds_endless_row(build, workdir)
-    rows = rows_from_benchmarks(figures) + rows_from_startup(startup) + [odds]
+        odds = [odds_endless_row(build, workdir), odds_growth_row(build), odds_find_start_row(build)]
+    rows = rows_from_benchmarks(figures) + rows_from_startup(startup) + odds
     print_table(rows, "Figures against their floors (medians; start-up: %d pairs, %s, ratios pair by pair)"
                 % (startup["pairs"], startup["order"]))
 

@@ -8,7 +8,8 @@ A test file says what session it needs in SESSION (default "x"):
   "wayland"          weston on its headless backend with the project's input module;
   "x+mutter"         Xvfb with GNOME's mutter as the X window manager (`mutter --x11`);
   "wayland+mutter"   mutter as a Wayland compositor nested in the session's Xvfb;
-  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend).
+  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend);
+  "wayland+kwin"     KDE's kwin_wayland nested in the session's Xvfb (`--x11-display`).
 The Wayland kinds have the accessibility bus.
 Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
 it out (the accessibility kinds and the Wayland ones keep theirs).
@@ -36,10 +37,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
 from game import Game, faketime_library  # noqa: E402
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
+import xwindows  # noqa: E402
 
 SKIP = 77
 X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
-X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
+X_TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "xmessage"]
 SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
 
@@ -101,6 +103,8 @@ def missing_tools(kind, wayland_module=""):
         # A nested desktop needs the X tools but not openbox; mutter's X session neither.
         tools = [tool for tool in X_TOOLS + ["dbus-daemon"] if tool != "openbox" or kind in X_KINDS_WITH_OPENBOX]
         missing += [tool for tool in tools if shutil.which(tool) is None]
+        if not xwindows.available():
+            missing.append("the X bindings (python3-xlib)")
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
@@ -111,6 +115,11 @@ def missing_tools(kind, wayland_module=""):
         missing += [tool for tool in ("mutter",) if shutil.which(tool) is None]
     if kind == "wayland+sway":
         missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
+    if kind == "wayland+kwin":
+        missing += [tool for tool in ("kwin_wayland",) if shutil.which(tool) is None]
+        # Without a decoration theme kwin draws no frame at all.
+        if not glob.glob("/usr/lib/*/qt*/plugins/org.kde.kdecoration*/*breeze*"):
+            missing.append("kwin's Breeze frame (kwin-style-breeze)")
     if kind.startswith("wayland"):
         # Qt 6.4 and 6.8 name the plugin libqwayland-generic.so; Qt 6.11 (Debian unstable), which
         # holds the EGL one in it too, libqwayland.so.

@@ -342,6 +342,42 @@ def test_alt_f4_and_the_system_menu(ctx):
     game.expect_clean_exit()
 
 
+def test_system_menu_move(ctx):
+    """The system menu's Move: the window's next press starts the compositor's move there (a
+    click on the menu cannot), the window follows the pointer with its size kept, and the press
+    clicks nothing in the window."""
+    game, main = launch_to_main_window(ctx)
+    session = ctx.session
+    session.command("move %d %d" % (main["x"] + 100, main["y"] + FRAME + BAR_HEIGHT // 2))
+    session.command("button %d 1" % RIGHT_BUTTON)
+    session.command("button %d 0" % RIGHT_BUTTON)
+    game.wait("the system menu", lambda: [w for w in game.windows() if w["caption"] == ""])
+    # Восстановить (greyed, but the keyboard stops on it as the classic menu's does), then Move.
+    game.key("Down", "Down", "Return")
+    game.wait("the system menu to close", lambda: not [w for w in game.windows() if w["caption"] == ""])
+    state = game.state()
+    # A press on the throw button: it moves the window and throws nothing.
+    start = (main["x"] + game.client_offset[0] + THROW_BUTTON[0], main["y"] + game.client_offset[1] + THROW_BUTTON[1])
+    shift = (-80, -60) if main["x"] >= 100 and main["y"] >= 80 else (80, 60)
+    session.command("move %d %d" % start)
+    session.command("button %d 1" % LEFT_BUTTON)
+    game.wait("weston to move the window", session.pointer_grabbed)
+    for step in range(1, 11):
+        session.command("move %d %d" % (start[0] + shift[0] * step // 10, start[1] + shift[1] * step // 10))
+    session.command("button %d 0" % LEFT_BUTTON)
+    game.step("Move, then drag from the throw button by %s" % (shift,))
+    expected = (main["x"] + shift[0], main["y"] + shift[1])
+    moved = game.wait("the window to stand at %s" % (expected,),
+                      lambda: [w for w in game.windows() if (w["x"], w["y"]) == expected])
+    check(client_size(moved[0]) == (305, 345), "after the move the client area is %dx%d" % client_size(moved[0]))
+    check(game.state() == state, "the press that moved the window also threw: %s, then %s" % (state, game.state()))
+    # The move is over: the next click throws again.
+    game.click(moved[0], THROW_BUTTON, "the throw button")
+    check_throw(state, game.wait_state_change(state), "a click after the move")
+    game.click(moved[0], EXIT_BUTTON, "the exit button")
+    game.expect_clean_exit()
+
+
 def test_close_button(ctx):
     """The title bar's close button ends the game with status 0, as the compositor's close request does."""
     game, main = launch_to_main_window(ctx)
