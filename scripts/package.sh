@@ -15,9 +15,11 @@ files, tries them with dpkg --dry-run and runs lintian --pedantic on them and on
 package: any lintian error or warning fails the run.
 
   --no-tests  build with DEB_BUILD_OPTIONS=nocheck (the tests are neither built nor run)
-  --twice     build a second time from a copy in another folder, and fail unless every
-              .deb is bit-identical to the first build's
+  --twice     build a second time, at the same time, from a copy in another folder, and fail
+              unless every .deb is bit-identical to the first build's
   --help      show this text
+
+TOLMI_JOBS sets the parallel jobs of each build (default: the cores, at most 8).
 
 Installs missing Debian packages first (scripts/install-deps.sh), as the other scripts do.
 EOF
@@ -45,7 +47,11 @@ scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 cores=$(nproc)
-jobs=$((cores < 8 ? cores : 8))
+jobs=${TOLMI_JOBS:-$((cores < 8 ? cores : 8))}
+if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "package.sh: TOLMI_JOBS must be a number of jobs (1 or more), not '$jobs'" >&2
+  exit 2
+fi
 options="parallel=$jobs"
 profiles=
 if ! $tests; then
@@ -87,6 +93,14 @@ again=$build/again/elsewhere
 copy_source "$build/tolmi"
 if $twice; then
   copy_source "$again/tolmi-$version"
+  # The second build runs beside the first (its output in a log, shown when it ends): each spends
+  # much of its time in steps of one process. Its own process group, which an early exit ends.
+  second_log=$build/second-build.log
+  set -m
+  package_build "$again" "tolmi-$version" >"$second_log" 2>&1 &
+  second=$!
+  set +m
+  trap 'kill -- -"$second" 2>/dev/null || true' EXIT
 fi
 package_build "$build" tolmi
 changes=$build/tolmi_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
@@ -128,7 +142,14 @@ fi
 echo "package.sh: ${debs[*]##*/} built; lintian reports no errors or warnings"
 
 if $twice; then
-  package_build "$again" "tolmi-$version"
+  second_status=0
+  wait "$second" || second_status=$?
+  trap - EXIT
+  cat "$second_log"
+  if [[ $second_status -ne 0 ]]; then
+    echo "package.sh: the second build, in $again, failed (status $second_status; its output above)" >&2
+    exit 1
+  fi
   differing=()
   for deb in "${debs[@]}"; do
     other=$again/${deb##*/}

@@ -14,6 +14,8 @@ The Wayland kinds have the accessibility bus.
 Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
 it out (the accessibility kinds and the Wayland ones keep theirs).
 TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
+SHARDS = N (default 1) has CMake split a long file's cases into N ctest entries that run at once,
+each with a session of its own: the k-th of them runs every N-th case from the k-th on (--shard k/N).
 
 A file whose tools are missing skips every case, and the run then exits 77 (ctest's skip); under
 CI a missing tool fails instead. On a failure the screens of every step of that case are written
@@ -54,10 +56,32 @@ def pytest_addoption(parser):
     group.addoption("--program", help="the built game")
     group.addoption("--odds", help="the built tolmi-odds, for the cases that replay a game")
     group.addoption("--wayland-module", default="", help="the built weston input module")
+    group.addoption("--two-losses", default="", help="the built fixture of two threads losing the display")
     group.addoption("--display", type=int, default=120, help="X display number to try first")
     group.addoption("--artefacts", help="folder for the screenshots and logs of failed cases")
     group.addoption("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")
     group.addoption("--time-limit", type=int, default=0, help="seconds for the whole file (0: TIME_LIMIT)")
+    group.addoption("--shard", default="1/1", help="K/N: only every N-th case from the K-th on (SHARDS)")
+
+
+def _shard(config):
+    """(k, n) of --shard k/n, 1 <= k <= n."""
+    text = config.getoption("shard")
+    k, _, n = text.partition("/")
+    if not (k.isdigit() and n.isdigit() and 1 <= int(k) <= int(n)):
+        raise pytest.UsageError("--shard must be K/N with 1 <= K <= N, not %r" % text)
+    return int(k), int(n)
+
+
+def pytest_collection_modifyitems(config, items):
+    k, n = _shard(config)
+    if n == 1:
+        return
+    kept = [item for index, item in enumerate(items) if index % n == k - 1]
+    left = [item for index, item in enumerate(items) if index % n != k - 1]
+    if left:
+        config.hook.pytest_deselected(items=left)
+        items[:] = kept
 
 
 def _option(config, name):
@@ -164,7 +188,7 @@ def slug(name):
     return "".join(c if c.isalnum() else "_" for c in name).strip("_")[:80]
 
 
-def display_order(preferred, count=100):
+def display_order(preferred, count=140):
     """Display numbers from `preferred` on, wrapping round, so that parallel files rarely meet."""
     first = 120
     numbers = list(range(first, first + count))

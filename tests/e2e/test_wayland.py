@@ -4,6 +4,7 @@ bus. Under CI, weston failing to start skips with its reason (elsewhere that fai
 
 import os
 import subprocess
+import time
 
 import accessibility
 from game import (COINS_NAME, EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, ROLL_NAME, THROW_BUTTON,
@@ -248,9 +249,15 @@ def check_client_area(bar, window):
 
 def test_title_bars(ctx):
     """The prompt's and the window's own title bars: the whole caption and a close button alone;
-    the window's client area 305 x 345 below it."""
+    the window's client area 305 x 345 below it. The compositor noted the prompt's first frame
+    (the mark of the Wayland start-up benchmark) between the start and the prompt's showing."""
+    started = time.monotonic()
     game = launch(ctx)
     prompt = game.wait_alone(PROMPT_CAPTION)
+    first_frame = ctx.session.first_frame(game.pid)
+    check(first_frame is not None and started < first_frame <= time.monotonic(),
+          "the compositor noted the prompt's first frame at %s, not between the start at %.3f and now"
+          % (first_frame, started))
     check_title_bar(game, ctx, prompt, "the prompt")
     game.key("Escape")
     main = game.wait_alone(MAIN_CAPTION)

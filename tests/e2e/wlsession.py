@@ -141,6 +141,18 @@ class WestonSession:
             raise CaseFailure("weston's input module: grabbed -> %s" % (answer or "no answer"))
         return answer == "1"
 
+    def first_frame(self, pid):
+        """When the process's first top-level window first showed content (CLOCK_MONOTONIC
+        seconds, the clock of time.monotonic()), or None while it has not."""
+        self._control.sendall(b"first-frame %d\n" % pid)
+        answer = self._reader.readline().rstrip("\n")
+        if answer == "none":
+            return None
+        try:
+            return float(answer)
+        except ValueError:
+            raise CaseFailure("weston's input module: first-frame -> %s" % (answer or "no answer"))
+
     def decorations(self, when):
         """Has weston offer server-side decorations from now on, chosen "unasked", "asked" or
         "never" (see the input module)."""

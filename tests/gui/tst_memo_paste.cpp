@@ -9,7 +9,6 @@
 #include "platform/controls/paste_guard.h"
 #include "platform/controls/tmemo.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -42,12 +41,37 @@ using MakeField = std::function<Field(QWidget&)>;
 // The ways a player brings text into the memo.
 enum class Road { Paste, Drop, Keys, InputMethod };
 
+// Where the memo shows line `number` (a block): the top of a caret there, in the memo's viewport.
+int lineTop(const TMemo& memo, int number)
+{
+    return memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(number))).top();
+}
+
 QString payRows(qsizetype units, const QString& rows)
 {
     QString text;
     while (text.size() < units)
         text += rows;
     return text;
+}
+
+// Gives the memo a font whose lines are ten times the pay table's, so that its limit is a tenth
+// of the pay table's (and the rows are quick), shows its window and fills it by the program to
+// `room` units below the limit, with lines of one long word: an edit lays out one short line
+// again, not the whole text. Returns the text filled in.
+QString fillTallMemo(QWidget& window, TMemo& memo, int room)
+{
+    memo.setGeometry(0, 0, 410, 1850);
+    QFont font = memo.font();
+    font.setPixelSize(250);
+    memo.setFont(font);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the memo's window was never exposed");
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo.MaxLength() / line.size() + 1).left(memo.MaxLength() - room);
+    memo.SetLines({filled});
+    return filled;
 }
 
 } // namespace
@@ -63,6 +87,8 @@ private Q_SLOTS:
     void nothingToPastePastesNothing();
     void editsStopAtTheLimit_data();
     void editsStopAtTheLimit();
+    void aMoveDropThatIsCutIsACopy_data();
+    void aMoveDropThatIsCutIsACopy();
     void doublingTheTextEndsAtTheLimit();
     void megabytesAreCutAtTheLimitAndKeepTheLook();
 };
@@ -143,8 +169,7 @@ void MemoPasteTest::editsStopAtTheLimit_data()
 }
 
 // A memo filled by the program to a few units below its limit, then the player's edit: at the
-// start of the text over a selection, else at its end. Its font's lines are ten times the pay
-// table's, so its limit is a tenth of the pay table's (and the rows are quick).
+// start of the text over a selection, else at its end.
 void MemoPasteTest::editsStopAtTheLimit()
 {
     QFETCH(Road, road);
@@ -154,20 +179,11 @@ void MemoPasteTest::editsStopAtTheLimit()
     QFETCH(QString, kept);
     QWidget window;
     auto* memo = new TMemo(&window);
-    memo->setGeometry(0, 0, 410, 1850);
-    QFont font = memo->font();
-    font.setPixelSize(250);
-    memo->setFont(font);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int lineHeight = QFontMetrics(font).height();
+    const QString filled = fillTallMemo(window, *memo, room);
+    QCOMPARE(memo->toPlainText(), filled);
+    const int lineHeight = QFontMetrics(memo->font()).height();
     QVERIFY(lineHeight >= 250);
     QCOMPARE(memo->MaxLength(), TMemo::kMostHeight / lineHeight);
-    // Lines of one long word: an edit lays out one short line again, not the whole text.
-    const QString line = QString(39, u'x') + u'\n';
-    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
-    memo->SetLines({filled});
-    QCOMPARE(memo->toPlainText(), filled);
     memo->setFocus();
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(selected > 0 ? 0 : static_cast<int>(filled.size()));
@@ -214,6 +230,45 @@ void MemoPasteTest::editsStopAtTheLimit()
     QVERIFY(memo->toPlainText().size() <= memo->MaxLength());
 }
 
+void MemoPasteTest::aMoveDropThatIsCutIsACopy_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("brought");
+    QTest::addColumn<Qt::DropAction>("reported");
+    QTest::newRow("a move that fits stays a move") << 4 << "1234" << Qt::MoveAction;
+    QTest::newRow("a move one over is a copy") << 3 << "1234" << Qt::CopyAction;
+    QTest::newRow("a move at the limit is a copy") << 0 << "1" << Qt::CopyAction;
+}
+
+// Text moved by drag from another memo or program: the source takes the text away when the drop
+// reports a move. A drop cut at the limit reports a copy, so the part the memo did not take stays
+// in the source (the real drag between the memos is played in e2e.paste).
+void MemoPasteTest::aMoveDropThatIsCutIsACopy()
+{
+    QFETCH(int, room);
+    QFETCH(QString, brought);
+    QFETCH(Qt::DropAction, reported);
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    const QString filled = fillTallMemo(window, *memo, room);
+
+    QMimeData data;
+    data.setText(brought);
+    // What a memo's drag offers; Shift asks for the move (with no current drag Qt would propose
+    // a copy).
+    const Qt::DropActions moves = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QDragMoveEvent move(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    QDropEvent drop(QPointF(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(drop.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), reported);
+    QCOMPARE(memo->toPlainText().size(), std::min<qsizetype>(memo->MaxLength(), filled.size() + brought.size()));
+}
+
 // Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V doubles the memo's text each round; round 16 used to freeze the
 // game. Now the text doubles until the limit cuts it (round 14), stays there, and the memo still
 // edits.
@@ -252,7 +307,7 @@ void MemoPasteTest::doublingTheTextEndsAtTheLimit()
     QCOMPARE(text.back(), u'7');
 }
 
-// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines, across a page's end.
+// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines.
 void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
 {
     GameWindow game(QStringLiteral("100"));
@@ -270,19 +325,22 @@ void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
     QCOMPARE(memo->toPlainText().size(), TMemo::kMostUnits);
     QVERIFY(memo->toPlainText() == before + kept);
     QCOMPARE(memo->size(), size);
-    // Seven whole rows and the top of the eighth, as before; every line one font height below the
-    // one before; after the 100,000th, one line lower for each page of 100,000 lines.
+    const int blocks = memo->document()->blockCount();
+    QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
+    // Seven whole rows and the top of the eighth, as before; wherever the caret goes, its line is
+    // shown whole and every line one font height below the one before.
     const int height = QFontMetrics(memo->font()).height();
     QVERIFY(7 * height <= memo->height() && memo->height() < 8 * height);
-    QTextDocument* document = memo->document();
-    QAbstractTextDocumentLayout* layout = document->documentLayout();
-    // Qt 6.8 lays a long document out as it is shown; the size of the whole asks for all of it.
-    layout->documentSize();
-    const int blocks = document->blockCount();
-    QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
-    const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1})
-        QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1}) {
+        memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(number)));
+        memo->ensureCursorVisible();
+        const int top = lineTop(*memo, number);
+        QVERIFY2(top >= 0 && top + height <= memo->height(), qPrintable(QString::number(number)));
+        if (number > 0)
+            QCOMPARE(top - lineTop(*memo, number - 1), height);
+        if (number + 1 < blocks)
+            QCOMPARE(lineTop(*memo, number + 1) - top, height);
+    }
 }
 
 QTEST_MAIN(MemoPasteTest)

@@ -12,6 +12,8 @@
  *   close PID CAPTION   the compositor's close request to that window
  *   grabbed             "1" while the compositor holds the pointer for itself (a window being
  *                       moved), else "0"
+ *   first-frame PID     when that process's first top-level window first showed content (its
+ *                       first commit with a buffer), in seconds of CLOCK_MONOTONIC, or "none"
  *   decorations WHEN    from now on offers server-side decorations (xdg-decoration, which weston
  *                       itself does not offer) and chooses to draw every window's frame: at
  *                       once when the client asks for the window's decoration object ("unasked",
@@ -42,10 +44,12 @@
 #include <wayland-server.h>
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -73,6 +77,12 @@ void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t 
 #endif
 void notify_pointer_frame(struct weston_seat *seat);
 
+/* The first frames of the last processes that showed a top-level window, oldest overwritten. */
+#define FIRST_FRAMES 256
+struct first_frame {
+	int pid;
+	struct timespec at;
+};
 /* xdg-decoration-unstable-v1, as its XML describes it: the manager's requests destroy (0) and
  * get_toplevel_decoration (1, new id and the xdg_toplevel); the decoration object's requests
  * destroy (0), set_mode (1, the mode) and unset_mode (2), and its one event, configure (0, the
@@ -99,6 +109,9 @@ struct control {
 	int listen_fd;
 	struct wl_event_source *listen_source;
 	struct wl_listener destroy_listener;
+	struct wl_listener create_surface_listener;
+	struct first_frame first_frames[FIRST_FRAMES];
+	size_t first_frames_used;
 	char path[108];
 	enum decorations decorations;
 	struct wl_global *decoration_manager;
@@ -115,6 +128,14 @@ struct decoration {
 	int first_width, first_height;
 	struct wl_listener commit_listener, surface_gone_listener;
 	struct wl_list link; /* control::decorations_made */
+};
+
+/* A surface watched until its first commit with content, or until it goes. */
+struct surface_watch {
+	struct control *control;
+	struct weston_surface *surface;
+	struct wl_listener commit_listener;
+	struct wl_listener destroy_listener;
 };
 
 struct client {
@@ -414,6 +435,63 @@ static void update_view_transforms(struct weston_compositor *compositor)
 		weston_view_update_transform(view);
 }
 
+static const struct first_frame *first_frame_of(const struct control *control, int pid)
+{
+	size_t count = control->first_frames_used < FIRST_FRAMES ? control->first_frames_used : FIRST_FRAMES;
+	for (size_t i = 0; i < count; ++i)
+		if (control->first_frames[i].pid == pid)
+			return &control->first_frames[i];
+	return NULL;
+}
+
+static void end_watch(struct surface_watch *watch)
+{
+	wl_list_remove(&watch->commit_listener.link);
+	wl_list_remove(&watch->destroy_listener.link);
+	free(watch);
+}
+
+static void on_surface_commit(struct wl_listener *listener, void *data)
+{
+	struct surface_watch *watch = wl_container_of(listener, watch, commit_listener);
+	struct weston_surface *surface = watch->surface;
+	(void) data;
+
+	if (surface->width <= 0 || !weston_surface_is_desktop_surface(surface))
+		return;
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	struct control *control = watch->control;
+	int pid = (int) weston_desktop_surface_get_pid(weston_surface_get_desktop_surface(surface));
+	if (first_frame_of(control, pid) == NULL) {
+		control->first_frames[control->first_frames_used % FIRST_FRAMES] = (struct first_frame){pid, now};
+		control->first_frames_used++;
+	}
+	end_watch(watch);
+}
+
+static void on_surface_destroy(struct wl_listener *listener, void *data)
+{
+	struct surface_watch *watch = wl_container_of(listener, watch, destroy_listener);
+	(void) data;
+	end_watch(watch);
+}
+
+static void on_create_surface(struct wl_listener *listener, void *data)
+{
+	struct control *control = wl_container_of(listener, control, create_surface_listener);
+	struct weston_surface *surface = data;
+	struct surface_watch *watch = calloc(1, sizeof *watch);
+	if (watch == NULL)
+		return;
+	watch->control = control;
+	watch->surface = surface;
+	watch->commit_listener.notify = on_surface_commit;
+	wl_signal_add(&surface->commit_signal, &watch->commit_listener);
+	watch->destroy_listener.notify = on_surface_destroy;
+	wl_signal_add(&surface->destroy_signal, &watch->destroy_listener);
+}
+
 static void run_command(struct client *client, char *line)
 {
 	struct control *control = client->control;
@@ -440,6 +518,14 @@ static void run_command(struct client *client, char *line)
 	} else if (strcmp(line, "grabbed") == 0) {
 		struct weston_pointer *pointer = weston_seat_get_pointer(&control->seat);
 		reply(client, pointer != NULL && pointer->grab != &pointer->default_grab ? "1\n" : "0\n");
+	} else if (sscanf(line, "first-frame %d", &pid) == 1) {
+		const struct first_frame *frame = first_frame_of(control, pid);
+		char answer[64];
+		if (frame == NULL)
+			snprintf(answer, sizeof answer, "none\n");
+		else
+			snprintf(answer, sizeof answer, "%lld.%09ld\n", (long long) frame->at.tv_sec, frame->at.tv_nsec);
+		reply(client, answer);
 	} else if (strncmp(line, "decorations ", 12) == 0) {
 		reply(client, offer_decorations(control, line + 12) ? "ok\n" : "error: unknown decorations\n");
 	} else if (sscanf(line, "close %d %n", &pid, &offset) == 1 && offset > 0) {
@@ -507,6 +593,7 @@ static void on_compositor_destroy(struct wl_listener *listener, void *data)
 	struct control *control = wl_container_of(listener, control, destroy_listener);
 	(void) data;
 
+	wl_list_remove(&control->create_surface_listener.link);
 	struct decoration *decoration, *next;
 	wl_list_for_each_safe(decoration, next, &control->decorations_made, link) {
 		wl_list_remove(&decoration->link);
@@ -564,5 +651,7 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 						      control->listen_fd, WL_EVENT_READABLE, on_connection, control);
 	control->destroy_listener.notify = on_compositor_destroy;
 	wl_signal_add(&compositor->destroy_signal, &control->destroy_listener);
+	control->create_surface_listener.notify = on_create_surface;
+	wl_signal_add(&compositor->create_surface_signal, &control->create_surface_listener);
 	return 0;
 }
