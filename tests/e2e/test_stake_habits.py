@@ -3,7 +3,7 @@
 import subprocess
 import time
 
-from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check, start_child, stop_child
+from game import FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, check, settle, start_child, stop_child
 from play import cases, finish, owned
 from xsession import SCREEN
 
@@ -95,6 +95,11 @@ def test_prompt_follows_its_frame(ctx):
     game.xdotool("windowmove", prompt, 40, 50)
     game.step("the player moves the prompt")
     game.wait("the prompt to move", lambda: game.client_geometry(prompt)[0] < 200)
+    # The game hears of the move a moment after the server has made it, and a frame change that
+    # comes within that moment is taken before the move: the prompt is centred again. A player's
+    # move and a window manager's new frame do not come together, so the case lets the move
+    # arrive first (the X tools' own start-up used to give it that moment).
+    settle()
     _set_frame_extents(game, prompt, (left, right, top, bottom))
     game.key("BackSpace")  # reaches the prompt after the frame's change did
     game.type("7")
