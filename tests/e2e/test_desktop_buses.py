@@ -340,8 +340,11 @@ def _sanitized(program):
 # fit and the game shows its prompt (99.9 MB). Between those two, and at 90,000 with a bus, Qt 6.8
 # runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
 # crash, or a start that waits for good (its failed X connection is torn down while its reader
-# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails.
-_ADDRESS_SPACE_KIB = 95_000
+# sits in poll() on a quiet socket). Qt 6.11 (Debian unstable), without a bus: a thread fails from
+# 95,500 to 103,000 KiB, and from 90,000 to 93,000; at 94,000 to 95,000 fontconfig and GLib run
+# out of memory first (a crash, an abort, a start that waits); at 105,000 the game runs. 96,500
+# falls in the three ranges where a thread fails.
+_ADDRESS_SPACE_KIB = 96_500
 
 
 def _tight_address_space():

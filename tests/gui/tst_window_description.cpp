@@ -88,9 +88,12 @@ void WindowDescriptionTest::standInFontsAreInstalled()
         QFont font(family);
         font.setPixelSize(19);
         font.setBold(true);
-        // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ.
+        // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ, and only the
+        // family ("P052") where one foundry has it: fonts-urw-base35 in Debian unstable holds no
+        // Type 1 copies. Which copy it is, the sizes measured below tell.
         const QString got = QFontInfo(font).family();
-        QVERIFY2(got == family,
+        const QString familyAlone = family.section(QStringLiteral(" ["), 0, 0);
+        QVERIFY2(got == family || got == familyAlone,
                  qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
                                 .arg(family, Utf8Text(substitute.named), got, Utf8Text(substitute.debianPackage))));
     }
