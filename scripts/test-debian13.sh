@@ -14,13 +14,15 @@ Runs scripts/test.sh inside a Debian 13 (trixie) root file system, on a clean co
 checkout's committed HEAD (uncommitted changes are not in it), and exits with its status.
 
 The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source
-(its suites renamed to trixie), with every package of scripts/packages-*.txt installed by
-scripts/install-deps.sh, and kept in a cache folder:
+(its suites renamed to trixie), with what scripts/test.sh installs (debian/control's Build-Depends,
+scripts/packages-build.txt and -test.txt) installed by scripts/install-deps.sh, and kept in a
+cache folder:
   $TOLMI_CACHE_DIR, or else $XDG_CACHE_HOME/tolmi, or else /var/cache/tolmi
-as debian13-<key>. The key is made from the apt source, the package lists and the install
-script: when one of them changes, or the copy is older than 7 days ($TOLMI_ROOTFS_MAX_DAYS), a new
-one is made and the old ones are removed; otherwise the kept one is reused. It is never written
-to: each run sees it through an overlay whose changes are thrown away at the end.
+as debian13-<key>. The key is made from the apt source, debian/control, the package lists and the
+install script: when one of them changes, or the copy is older than 7 days
+($TOLMI_ROOTFS_MAX_DAYS), a new one is made and the old ones are removed; otherwise the kept one
+is reused. It is never written to: each run sees it through an overlay whose changes are thrown
+away at the end.
 
 The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and
 a private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every
@@ -64,7 +66,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 for tool in mmdebstrap unshare setpriv chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
-    echo "test-debian13: $tool is missing (scripts/install-deps.sh scripts/packages-test.txt installs it)" >&2
+    echo "test-debian13: $tool is missing (scripts/packages-test.txt: scripts/install-deps.sh installs it)" >&2
     exit 1
   fi
 done
@@ -122,10 +124,12 @@ if [[ ${#sources[@]} -eq 0 ]]; then
   exit 1
 fi
 
+# What scripts/test.sh installs: the Build-Depends with the Wayland test's, and the lists.
 lists=(scripts/packages-build.txt scripts/packages-test.txt)
+deps_profiles=pkg.tolmi.wayland-input
 key=$({
-  printf '%s\n' "recipe 1" "$suite" "$(dpkg --print-architecture)" "${sources[@]}"
-  cat scripts/install-deps.sh "${lists[@]}"
+  printf '%s\n' "recipe 2" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "$deps_profiles"
+  cat scripts/install-deps.sh debian/control "${lists[@]}"
 } | sha256sum | cut -c1-16)
 root=$cache/debian13-$key
 
@@ -142,9 +146,10 @@ if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
   # with it, even if it is killed.
   if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
-    --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
-    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
-    --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
+    --customize-hook='mkdir -p "$1/tmp/tolmi-deps/scripts" "$1/tmp/tolmi-deps/debian"' \
+    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps/scripts" \
+    --customize-hook="copy-in debian/control /tmp/tolmi-deps/debian" \
+    --customize-hook="chroot \"\$1\" /tmp/tolmi-deps/scripts/install-deps.sh --build-deps=$deps_profiles ${lists[*]/#//tmp/tolmi-deps/}" \
     --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
     "$suite" "$fresh" "${sources[@]}" >"$made_log" 2>&1; then
     echo "== debian13: mmdebstrap failed; the end of $made_log:" >&2
