@@ -132,7 +132,7 @@ if $only_first; then variant=apt; fi
 step "making a $variant root of $release for $arch from: ${sources[*]}"
 git archive --format=tar --prefix=tolmi/ HEAD >"$out/source.tar"
 setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private \
-  mmdebstrap --quiet --variant=$variant --arch="$arch" --include=libdpkg-perl \
+  mmdebstrap --quiet --variant=$variant --arch="$arch" --include=libdpkg-perl --skip=cleanup/apt/lists \
   --customize-hook='mkdir -p "$1/build"' \
   --customize-hook="tar-in $out/source.tar /build" \
   "$release" "$root" "${sources[@]}" >>"$log" 2>&1 || {
