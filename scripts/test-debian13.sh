@@ -15,8 +15,8 @@ checkout's committed HEAD (uncommitted changes are not in it), and exits with it
 
 The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source
 (its suites renamed to trixie), with what scripts/test.sh installs (debian/control's Build-Depends,
-scripts/packages-build.txt and -test.txt) installed by scripts/install-deps.sh, and kept in a
-cache folder:
+scripts/packages-build.txt, -test.txt and -package.txt) installed by scripts/install-deps.sh, and
+kept in a cache folder:
   $TOLMI_CACHE_DIR, or else $XDG_CACHE_HOME/tolmi, or else /var/cache/tolmi
 as debian13-<key>. The key is made from the apt source, debian/control, the package lists and the
 install script: when one of them changes, or the copy is older than 7 days
@@ -125,7 +125,7 @@ if [[ ${#sources[@]} -eq 0 ]]; then
 fi
 
 # What scripts/test.sh installs: the Build-Depends with the Wayland test's, and the lists.
-lists=(scripts/packages-build.txt scripts/packages-test.txt)
+lists=(scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt)
 deps_profiles=pkg.tolmi.wayland-input
 key=$({
   printf '%s\n' "recipe 2" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "$deps_profiles"

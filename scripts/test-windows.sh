@@ -59,7 +59,7 @@ step() {
   echo "== windows: $what: $((SECONDS - started)) s"
 }
 
-step "packages" scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt scripts/packages-windows.txt
+step "packages" scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt scripts/packages-windows.txt
 step "cross Qt" scripts/build-cross-qt.sh
 step "tolmi.exe, the tests, the zip and the installer" scripts/package-windows.sh "$build"
 

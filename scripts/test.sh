@@ -11,7 +11,7 @@ if [[ ${1:-} == --help || ${1:-} == -h ]]; then
   exit 0
 fi
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt
+scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt
 
 mkdir -p build
 log=build/test.log

@@ -229,7 +229,10 @@ def _sanitized(program):
 # fit and the game shows its prompt (99.9 MB). Between those two, and at 90,000 with a bus, Qt 6.8
 # runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
 # crash, or a start that waits for good (its failed X connection is torn down while its reader
-# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails.
+# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails. Those
+# figures hold in the C.UTF-8 locale, which the game starts in here whatever the session's: under
+# ru_RU.UTF-8 the start maps more and Debian 12's window moved past the limit (the case failed in
+# 3 package builds of 3 there).
 _ADDRESS_SPACE_KIB = 95_000
 
 
@@ -263,6 +266,8 @@ def _thread_cannot_start(with_bus):
             pytest.skip("the sanitizer's shadow memory alone is far above the limit")
         env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
         env["QT_QPA_PLATFORM"] = "xcb"
+        env.pop("LANGUAGE", None)
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
         stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
         try:
             game = subprocess.Popen([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
