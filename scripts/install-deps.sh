@@ -18,7 +18,6 @@ if [[ $# -eq 0 ]]; then
   exit 2
 fi
 
-tree=$(cd "$(dirname "$0")/.." && pwd)
 build_deps=false profiles= depends=false lists=()
 for argument in "$@"; do
   case $argument in
@@ -36,6 +35,8 @@ for argument in "$@"; do
     ;;
   esac
 done
+
+tree=$(cd "$(dirname "$0")/.." && pwd)
 
 # One field of a stanza of debian/control (the source's is the first, tolmi's the one with
 # "Package: tolmi"), its lines joined, with the substitution variables left out.

@@ -35,7 +35,7 @@ EOF
 
 arguments=("$@")
 release=bookworm
-arch=$(dpkg --print-architecture)
+arch=
 locale=C.UTF-8
 only_first=false
 while [[ $# -gt 0 ]]; do
@@ -51,6 +51,7 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
+arch=${arch:-$(dpkg --print-architecture)}
 case $release in
 bookworm | trixie | forky | sid) ;;
 *) echo "test-debian-builders: unknown release $release (bookworm, trixie, forky or sid)" >&2; exit 2 ;;
