@@ -21,7 +21,11 @@ from this machine's apt source (its suites renamed to the release's):
  2. the package build: dpkg-buildpackage -us -uc as a user who is not root, with no network, no
     display and no session bus, in LOCALE (default C.UTF-8; ru_RU.UTF-8 is made in the root when
     asked for), with its tests;
- 3. the packages install with apt, the game's odds tool answers, and they purge cleanly.
+ 3. the packages install with apt, the game's odds tool answers, and they purge cleanly;
+ 4. autopkgtest, Debian's own runner, runs debian/tests on the packages in another fresh root
+    (the apt variant, autopkgtest-virt-chroot inside a mount namespace of this script's): the
+    installed game and odds tool in a private X session, the odds' cross-check, and the
+    installed desktop entry and metainfo.
 
 The root is made again for every run (about 500 packages from the apt cache) in
 $TOLMI_CACHE_DIR, else $XDG_CACHE_HOME/tolmi, else /var/cache/tolmi, and removed at the end; the
@@ -29,6 +33,8 @@ run's log and packages are kept in build/debian-builders/<release>-<arch>/. Need
 itself through sudo otherwise).
 
   --first-alternatives-only  step 1 alone, in a root of the apt variant (seconds, not minutes)
+  --no-autopkgtest           steps 1 to 3
+  --autopkgtest-of DIR       step 4 alone, on the packages (tolmi_*.deb) in DIR
   --help                     this text
 EOF
 }
@@ -38,6 +44,8 @@ release=bookworm
 arch=
 locale=C.UTF-8
 only_first=false
+autopkgtest=true
+built=
 while [[ $# -gt 0 ]]; do
   case $1 in
   --help | -h) usage; exit 0 ;;
@@ -47,6 +55,12 @@ while [[ $# -gt 0 ]]; do
     shift
     ;;
   --first-alternatives-only) only_first=true ;;
+  --no-autopkgtest) autopkgtest=false ;;
+  --autopkgtest-of)
+    if [[ $# -lt 2 || ! -d $2 ]]; then echo "test-debian-builders: --autopkgtest-of needs a folder" >&2; exit 2; fi
+    built=$(cd "$2" && pwd)
+    shift
+    ;;
   *) echo "test-debian-builders: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -72,7 +86,7 @@ if [[ $(id -u) -ne 0 ]]; then
   fi
   exec sudo --preserve-env=CI,TOLMI_CACHE_DIR,XDG_CACHE_HOME "$0" "${arguments[@]}"
 fi
-for tool in mmdebstrap unshare setpriv chroot git; do
+for tool in mmdebstrap unshare setpriv chroot git autopkgtest; do
   if ! command -v "$tool" >/dev/null; then
     echo "test-debian-builders: $tool is missing (scripts/packages-test.txt: scripts/install-deps.sh installs it)" >&2
     exit 1
@@ -105,6 +119,7 @@ if [[ ${#sources[@]} -eq 0 ]]; then
 fi
 
 root=$cache/builders-$name-$$
+testbed=$cache/testbed-$name-$$
 step() {
   echo "== $name: $1 ($((SECONDS - started)) s)" | tee -a "$log"
 }
@@ -113,7 +128,7 @@ cleanup() {
     kill -KILL "$inside" 2>/dev/null || true
     wait "$inside" 2>/dev/null || true
   fi
-  rm -rf "$root"
+  rm -rf "$root" "$testbed" "$testbed-source"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -127,6 +142,49 @@ my $field = Dpkg::Control::Info->new("debian/control")->get_source->{"Build-Depe
 my $deps = deps_parse($field, build_dep => 1, reduce_restrictions => 1, build_profiles => []);
 print join(", ", map { $_->isa("Dpkg::Deps::OR") ? ($_->get_deps)[0]->output : $_->output } $deps->get_deps), "\n";
 '
+
+# Step 4 on the packages in the folder $1: a fresh root of the apt variant as the testbed, the
+# committed tree as the source of debian/tests, and autopkgtest-virt-chroot in a mount namespace
+# that gives the testbed /proc, /dev, /sys and /tmp.
+run_autopkgtest() {
+  local debs=("$1"/tolmi_*.deb)
+  if [[ ! -f ${debs[0]} ]]; then
+    echo "test-debian-builders: no tolmi_*.deb in $1" >&2
+    return 1
+  fi
+  step "autopkgtest: making its testbed, an apt root of $release for $arch"
+  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private \
+    mmdebstrap --quiet --variant=apt --arch="$arch" --skip=cleanup/apt/lists "$release" "$testbed" \
+    "${sources[@]}" >>"$log" 2>&1
+  mkdir -p "$testbed-source"
+  git archive --format=tar HEAD | tar -C "$testbed-source" -xf -
+  step "autopkgtest ${debs[*]##*/} -- chroot (output in $out/autopkgtest)"
+  local status=0
+  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private bash -euc '
+    m=$1; shift
+    mount -t proc proc "$m/proc"
+    mount --rbind /dev "$m/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/dev/shm"
+    mount --rbind /sys "$m/sys"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/tmp"
+    exec autopkgtest "$@" -- chroot "$m"
+  ' autopkgtest "$testbed" --output-dir "$out/autopkgtest" "${debs[@]}" "$testbed-source" >>"$log" 2>&1 &
+  inside=$!
+  wait "$inside" || status=$?
+  inside=
+  sed 's/^/   /' "$out/autopkgtest/summary" 2>/dev/null | tee -a "$log" || true
+  # 0: every test passed; 2: some were skipped (none of these may be); anything else failed.
+  if [[ $status -ne 0 ]]; then
+    echo "test-debian-builders: $release ($arch): autopkgtest failed (status $status); see $log" >&2
+    return 1
+  fi
+  step "autopkgtest: passed"
+}
+
+if [[ -n $built ]]; then
+  run_autopkgtest "$built"
+  exit 0
+fi
 
 variant=buildd
 if $only_first; then variant=apt; fi
@@ -209,6 +267,11 @@ in_root bash -euc '
   if dpkg-query -W -f="\${Status}" tolmi 2>/dev/null | grep -q installed; then exit 1; fi
   test ! -e /usr/games/tolmi && test ! -e /usr/share/doc/tolmi
 ' >>"$log" 2>&1
-step "passed: the first alternatives, the build with its tests, installing and purging"
+if $autopkgtest; then
+  run_autopkgtest "$out"
+  step "passed: the first alternatives, the build with its tests, installing and purging, autopkgtest"
+else
+  step "passed: the first alternatives, the build with its tests, installing and purging"
+fi
 exit 0
 }
