@@ -7,7 +7,7 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: scripts/package.sh [--no-tests] [--twice] [BUILD_DIR]
+Usage: scripts/package.sh [--no-tests] [--twice] [--autopkgtest] [BUILD_DIR]
 
 Builds tolmi and tolmi-dbgsym with dpkg-buildpackage from a copy of this tree in BUILD_DIR
 (default: build/package); the packages land in BUILD_DIR. Then prints their control data and
@@ -19,6 +19,10 @@ package: any lintian error or warning fails the run.
               (ru_RU.UTF-8), another time zone (UTC+14) and umask (0002), and as another user
               (nobody, when this runs as root), and fail unless every .deb is bit-identical to
               the first build's
+  --autopkgtest
+              then run debian/tests on the packages with autopkgtest, in a fresh root of this
+              machine's release (scripts/test-debian-builders.sh --autopkgtest-of; the tests
+              come from the committed HEAD)
   --help      show this text
 
 Installs missing Debian packages first (scripts/install-deps.sh): the Build-Depends (without
@@ -28,12 +32,14 @@ EOF
 
 tests=true
 twice=false
+autopkgtest=false
 build=
 for argument in "$@"; do
   case $argument in
   --help | -h) usage; exit 0 ;;
   --no-tests) tests=false ;;
   --twice) twice=true ;;
+  --autopkgtest) autopkgtest=true ;;
   -*) echo "package.sh: unknown option $argument" >&2; usage >&2; exit 2 ;;
   *) build=$argument ;;
   esac
@@ -182,4 +188,8 @@ if $twice; then
     exit 1
   fi
   echo "package.sh: the second build, in $again, gave bit-identical packages: ${debs[*]##*/}"
+fi
+if $autopkgtest; then
+  scripts/test-debian-builders.sh --release "$(. /etc/os-release && echo "$VERSION_CODENAME")" \
+    --autopkgtest-of "$build"
 fi

@@ -230,10 +230,13 @@ def _sanitized(program):
 # runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
 # crash, or a start that waits for good (its failed X connection is torn down while its reader
 # sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails. Those
-# figures hold in the C.UTF-8 locale, which the game starts in here whatever the session's: under
-# ru_RU.UTF-8 the start maps more and Debian 12's window moved past the limit (the case failed in
-# 3 package builds of 3 there).
+# figures hold for a start in the C.UTF-8 locale read from its own folder, which the game is given
+# here whatever the session's: where a locale archive is installed (a system with ru_RU.UTF-8 made,
+# say), glibc maps the whole archive at the start, whichever locale is asked for, and on Debian 12
+# the game then crashed or waited under the limit instead (3 package builds of 3 in ru_RU).
+# Setting LOCPATH keeps glibc away from the archive.
 _ADDRESS_SPACE_KIB = 95_000
+_LOCALE_FOLDER = "/usr/lib/locale"
 
 
 def _tight_address_space():
@@ -268,6 +271,8 @@ def _thread_cannot_start(with_bus):
         env["QT_QPA_PLATFORM"] = "xcb"
         env.pop("LANGUAGE", None)
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        if os.path.isdir(os.path.join(_LOCALE_FOLDER, "C.utf8")):
+            env["LOCPATH"] = _LOCALE_FOLDER
         stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
         try:
             game = subprocess.Popen([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
