@@ -29,8 +29,8 @@ from this machine's apt source (its suites renamed to the release's):
 
 The root is made again for every run (about 500 packages from the apt cache) in
 $TOLMI_CACHE_DIR, else $XDG_CACHE_HOME/tolmi, else /var/cache/tolmi, and removed at the end; the
-run's log and packages are kept in build/debian-builders/<release>-<arch>[-<locale>]/. Needs
-root (it runs itself through sudo otherwise).
+run's log and packages are kept in build/debian-builders/<release>-<arch>[-<locale>]/
+(-autopkgtest/ for --autopkgtest-of). Needs root (it runs itself through sudo otherwise).
 
   --first-alternatives-only  step 1 alone, in a root of the apt variant (seconds, not minutes)
   --no-autopkgtest           steps 1 to 3
@@ -99,6 +99,7 @@ cache=${TOLMI_CACHE_DIR:-${XDG_CACHE_HOME:-/var/cache}/tolmi}
 name=$release-$arch
 out=$repo/build/debian-builders/$name
 if [[ $locale != C.UTF-8 ]]; then out=$out-${locale%%.*}; fi
+if [[ -n $built ]]; then out=$out-autopkgtest; fi
 rm -rf "$out"
 mkdir -p "$out" "$cache"
 log=$out/run.log
