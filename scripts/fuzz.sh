@@ -18,7 +18,7 @@ seconds="${1:-30}"
 build_dir="${2:-$source_dir/build/fuzz}"
 
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang++ is missing (packages clang and libclang-rt-14-dev, scripts/packages-test.txt)" >&2
+  echo "fuzz.sh: clang++ is missing (Debian's clang and libclang-rt-dev)" >&2
   exit 2
 fi
 

@@ -12,7 +12,7 @@ inline constexpr std::size_t kPromptMostUnits = 255;
 // The longest start of valid UTF-8 `text` that the prompt's field holds whole: a character
 // outside the Basic Multilingual Plane takes two units, and one that does not fit whole is left
 // out whole, as the field leaves out what a paste brings in beyond its limit.
-inline std::string WithinPromptLimit(std::string_view text)
+inline std::string withinPromptLimit(std::string_view text)
 {
     std::size_t units = 0;
     std::size_t at = 0;

@@ -11,8 +11,6 @@
 // keeps only the message.
 namespace tolmi {
 
-// clang-format 14 would break the requirements' braces apart.
-// clang-format off
 template <class Fields>
 concept ThrowFields = requires(Fields& fields, std::int32_t value, std::string_view message) {
     { fields.readNetLoss() } -> std::convertible_to<std::int32_t>;
@@ -23,7 +21,6 @@ concept ThrowFields = requires(Fields& fields, std::int32_t value, std::string_v
     fields.writeNetLoss(value);
     fields.disableThrow();
 };
-// clang-format on
 
 // Fields given as one callable each, in the order in which a throw reaches them, so that a
 // caller can write them as a table: FieldTable{.readNetLoss = ..., .readCoins = ..., ...}.

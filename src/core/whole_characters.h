@@ -8,7 +8,7 @@ namespace tolmi {
 // How many UTF-16 units of `text` its longest start of at most `most` units holds without
 // splitting a character: a surrogate pair that does not fit whole is left out whole. A lone
 // surrogate counts as a character of its own.
-inline std::size_t WholeCharactersWithin(std::u16string_view text, std::size_t most)
+inline std::size_t wholeCharactersWithin(std::u16string_view text, std::size_t most)
 {
     if (text.size() <= most)
         return text.size();

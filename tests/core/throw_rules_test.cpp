@@ -30,6 +30,9 @@ struct ThrowCase {
     std::string_view message;
 };
 
+// A failing row names itself rather than dumping its bytes.
+[[maybe_unused]] void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
+
 class OneThrow : public testing::TestWithParam<ThrowCase> {};
 
 TEST_P(OneThrow, FollowsTheRules)
@@ -138,17 +141,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThrowThroughFields, testing::Values(
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST(PayTable, HoldsTheMultipliersBonusesAndMessages)
+// Every row of the pay table, won by a whole throw on its own triple: 10 coins, Spread 20 (so a
+// width of 19), no net loss. The coins, net loss, Spread and message after it are written out
+// here, not taken from the table, so a wrong win, bonus or message in any row fails its own case.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(EachPayRow, OneThrow, testing::Values(
+    //         name     coins spread digit        offset roll coins  net spread message
+    ThrowCase{"wins111",   10,  20, digit::k111,      0,  111,  10,   0,  24, "Ты выйграл 1 монету!"},
+    ThrowCase{"wins222",   10,  20, digit::k222,      0,  222,  11,  -1,  24, "Ты выйграл 2 монеты!"},
+    ThrowCase{"wins333",   10,  20, digit::k333,      0,  333,  14,  -4,  34, "Ты выйграл 5 монет!"},
+    ThrowCase{"wins444",   10,  20, digit::k444,      0,  444,  19,  -9,  39, "Ты выйграл 10 монет!"},
+    ThrowCase{"wins555",   10,  20, digit::k555,      0,  555,  24, -14,  44, "Ты выйграл 15 монет!"},
+    ThrowCase{"wins666",   10,  20, digit::k666,      0,  666,  29, -19,  49, "Ты выйграл 20 монет!"},
+    ThrowCase{"wins777",   10,  20, digit::k777,      0,  777,  39, -29,  54, "Ты выйграл 30 монет!"},
+    ThrowCase{"wins888",   10,  20, digit::k888,      0,  888,  49, -39,  59, "Ты выйграл 40 монет!"}
+), [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(PayTable, ARollFindsItsOwnRowOrNone)
 {
-    const std::array<std::int32_t, 8> coins{1, 2, 5, 10, 15, 20, 30, 40};
-    const std::array<std::int32_t, 8> bonus{5, 5, 15, 20, 25, 30, 35, 40};
-    for (std::size_t i = 0; i < tolmi::kPayTable.size(); ++i) {
-        const tolmi::PayRow& row = tolmi::kPayTable[i];
-        EXPECT_EQ(row.triple, 111 * static_cast<std::int32_t>(i + 1));
-        EXPECT_EQ(row.coinsWon, coins[i]);
-        EXPECT_EQ(row.spreadBonus, bonus[i]);
+    for (const tolmi::PayRow& row : tolmi::kPayTable)
         EXPECT_EQ(tolmi::payRowFor(row.triple), &row);
-    }
     EXPECT_EQ(tolmi::payRowFor(0), nullptr);
     EXPECT_EQ(tolmi::payRowFor(999), nullptr);
     EXPECT_EQ(tolmi::payRowFor(-111), nullptr);

@@ -4,6 +4,7 @@
 #include "failure_catcher.h"
 #include "game_window.h"
 #include "support/scripted_source.h"
+#include "wait_bound.h"
 
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/input_dialog.h"
@@ -82,11 +83,7 @@ void CloseRoadTest::endsTheRunWithStatusZero()
         asked = true;
         closer(window);
     });
-    // A run that fails to end would hang here: bound it, for this row only.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::exitTheRun);
     const int status = Application->Run();
 
     QVERIFY(asked);
@@ -111,23 +108,17 @@ void CloseRoadTest::aSignalAtTheStakePromptEndsTheRunUnseen()
     SetInputBoxAnswer({});
     TApplication application("/usr/games/tolmi");
     bool promptWasUp = false;
-    // A prompt that stays up after the signal is closed by this bound, so that no test hangs.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    WaitBound bound(WaitBound::closeTheModal, WaitBound::Start::Later);
     QTimer::singleShot(0, [&] {
         auto* prompt = dynamic_cast<TInputDialog*>(QApplication::activeModalWidget());
         promptWasUp = prompt != nullptr && QTest::qWaitForWindowActive(prompt);
-        guard.start(5000);
+        bound.start();
         send();
     });
     application.CreateForm(chis);
     QVERIFY(promptWasUp);
     QVERIFY(application.Terminated());
-    QVERIFY(guard.isActive()); // the signal, not the bound, closed the prompt
+    QVERIFY(!bound.fired()); // the signal, not the bound, closed the prompt
     QCOMPARE(application.Run(), 0);
     QVERIFY(!chis->isVisible());
     chis = nullptr;

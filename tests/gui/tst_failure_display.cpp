@@ -6,6 +6,7 @@
 #include "platform/dialogs/failure_box.h"
 #include "platform/sysutils.h"
 #include "platform/tapplication.h"
+#include "wait_bound.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -85,17 +86,11 @@ void FailureDisplayTest::showsTheMessageWithTheFullStopRule_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
+    // Where the full stop goes is the core's rule, in its own table; here it is wired once each
+    // way, with what only the window can get wrong: the text shown as text, exactly as typed.
     // clang-format off
     QTest::newRow("letter") << "Bad value" << "Bad value.";
-    QTest::newRow("question mark") << "Really?" << "Really?.";
-    QTest::newRow("colon") << "Reason:" << "Reason:.";
-    QTest::newRow("digit") << "Code 7" << "Code 7.";
-    QTest::newRow("Cyrillic") << "Ошибка" << "Ошибка.";
     QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("apostrophe") << "'x'" << "'x'";
-    QTest::newRow("line break") << "Two\nlines\n" << "Two\nlines\n";
-    QTest::newRow("space") << "Trailing " << "Trailing ";
     QTest::newRow("markup stays text") << "<b>5</b>" << "<b>5</b>.";
     // What the player typed, exactly: a NUL and an unpaired surrogate survive.
     QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.");
@@ -119,10 +114,11 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("caption");
+    // The cut at the folders and the first dot is the core's rule, in its own table; the lower
+    // case after the first character is Qt's, and the caption's place is the window's.
     // clang-format off
     QTest::newRow("game") << "/usr/games/tolmi" << "tolmi";
     QTest::newRow("upper case") << "/opt/GAME.EXE" << "Game";
-    QTest::newRow("two dots") << "/opt/win.big.exe" << "win";
     QTest::newRow("Cyrillic") << "/opt/ЁЛКА.exe" << "Ёлка";
     QTest::newRow("Greek") << "/opt/ΑΘΗΝΑ" << "Αθηνα";
     QTest::newRow("combining mark after the first") << "/opt/E\u0301COLE.x" << "E\u0301cole";
@@ -135,7 +131,6 @@ void FailureDisplayTest::captionIsTheApplicationTitle_data()
     QTest::newRow("backslash in a name") << "/opt/a\\Bc.exe" << "a\\bc";
 #endif
     QTest::newRow("dot file") << "/opt/.hidden" << "";
-    QTest::newRow("dots only") << "/opt/..." << "";
     // clang-format on
 }
 
@@ -379,17 +374,10 @@ void FailureDisplayTest::closesByItsKeys()
         QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, static_cast<Qt::Key>(key));
     });
     poll.start();
-    // A box that stays up is closed by this bound, so that no test hangs.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::closeTheModal);
     application.ShowException(Exception(QStringLiteral("bad throw")));
     QVERIFY(pressed);
-    QVERIFY2(guard.isActive(), "the key left the box up");
+    QVERIFY2(!bound.fired(), "the key left the box up");
 }
 
 void FailureDisplayTest::aScreenReaderReadsAnAlert_data()

@@ -3,6 +3,7 @@
 // close road.
 
 #include "game_window.h"
+#include "wait_bound.h"
 
 #include "platform/desktop/title_bar.h"
 #include "platform/dialogs/failure_box.h"
@@ -96,10 +97,7 @@ void TitleBarTest::closeButtonEndsTheRunWithStatusZero()
     ForceOwnFrame(true);
     GameWindow game(QStringLiteral("100"));
     QTimer::singleShot(0, &game.window(), [&] { QTest::mouseClick(closeButtonOf(game.window()), Qt::LeftButton); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::exitTheRun);
     QCOMPARE(Application->Run(), 0);
     QVERIFY(Application->Terminated());
     QVERIFY(!game.window().isVisible());
@@ -133,17 +131,10 @@ void TitleBarTest::failureBoxClosesByTheBarAsByOk()
         checked = true;
         QTest::mouseClick(closeButtonOf(*box), Qt::LeftButton);
     });
-    // A box that stays up is closed by this bound, so that no test hangs.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::closeTheModal);
     ShowFailureBox(QStringLiteral("tolmi"), QStringLiteral("'abc' is not a valid integer value."));
     QVERIFY(checked);
-    QVERIFY(guard.isActive()); // the close button, not the bound, closed the box
+    QVERIFY(!bound.fired()); // the close button, not the bound, closed the box
 }
 
 void TitleBarTest::mainWindowHasTheClassicBoxesDialogsTheCloseBoxAlone()
@@ -208,10 +199,7 @@ void TitleBarTest::altF4AndTheMenusCloseTakeTheCloseRoad()
         else
             QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("TitleBarIcon")), Qt::LeftButton);
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::exitTheRun);
     QCOMPARE(Application->Run(), 0);
     QVERIFY(!window.isVisible());
 }
@@ -225,10 +213,8 @@ void TitleBarTest::altF4OnThePromptIsItsCancel()
         dialog.findChild<QLineEdit*>()->setText(QStringLiteral("250"));
         QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_F4, Qt::AltModifier);
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, &dialog, [&dialog] { dialog.done(99); });
-    guard.start(5000);
+    // A status of its own, so that the bound's end cannot pass for the Cancel.
+    const WaitBound bound([&dialog] { dialog.done(99); });
     QCOMPARE(dialog.exec(), static_cast<int>(QDialog::Rejected));
 }
 
@@ -283,13 +269,7 @@ void TitleBarTest::theFrameComesAndGoesAroundTheSameClientArea()
         checked = true;
         box->close();
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
-    guard.start(5000);
+    const WaitBound bound(WaitBound::closeTheModal);
     ShowFailureBox(QStringLiteral("tolmi"), QStringLiteral("'abc' is not a valid integer value."));
     QVERIFY(checked);
 }

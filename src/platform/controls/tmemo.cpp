@@ -73,7 +73,7 @@ QString TMemo::fitting(const QString& text, qsizetype replaced) const
     const qsizetype length = document()->characterCount() - 1;
     const qsizetype kept = length - (cursor.selectionEnd() - cursor.selectionStart()) - replaced;
     const auto room = static_cast<std::size_t>(std::max<qsizetype>(0, MaxLength() - kept));
-    const std::size_t fits = tolmi::WholeCharactersWithin(
+    const std::size_t fits = tolmi::wholeCharactersWithin(
         std::u16string_view(QStringView(text).utf16(), static_cast<std::size_t>(text.size())), room);
     if (fits < static_cast<std::size_t>(text.size()))
         QApplication::beep();

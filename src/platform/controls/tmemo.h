@@ -26,7 +26,7 @@ public:
     // two units or a word and its space two units or more a line; one long word without a break
     // stays one line). 2^18 units of the pay table's 25-pixel lines then stay below 6.6 million
     // pixels, with room for the page ends (one line for each 100,000) and for taller lines.
-    // Measured with 2^20 line breaks: 4 s on Qt 6.4, but on Qt 6.8 the lines from the 335,542nd
+    // Measured with 2^20 line breaks: Qt 6.4 lays them out, slowly, but on Qt 6.8 the lines from the 335,542nd
     // on had no place; 1.35 million of them never end on Qt 6.4.
     static constexpr qsizetype kMostUnits = qsizetype{1} << 18;
     // The height those units may take, for a font of taller lines (a screen of a higher

@@ -37,8 +37,15 @@ constexpr int kPreferredTextWidth = 500;
 constexpr int kNarrowestText = 50;
 // The message box's gap between the icon and the text, beside the layout's spacing.
 constexpr int kIconIndent = 7;
-// Room beside the caption in a window manager's title bar for its buttons.
-constexpr int kTitleBarButtons = 50;
+// Room beside the caption in a window manager's title bar for its buttons (the box has no icon
+// there, so less than the stake prompt keeps).
+constexpr int kTitleBarRoomBesideCaption = 50;
+// How far a long caption widens the box, as a message box widens: to the whole screen (less the
+// frame) on one up to kSmallScreen wide, else to the screen less kCaptionScreenMargin and at most
+// kWidestForCaption.
+constexpr int kSmallScreen = 1024;
+constexpr int kCaptionScreenMargin = 480;
+constexpr int kWidestForCaption = 1000;
 
 // The message drawn by a layout of its own: left to right whatever the desktop's direction, the
 // player's quote isolated, and lines that may break inside a word wider than the line, none of
@@ -123,9 +130,9 @@ QAccessibleInterface* failureBoxAccessible(const QString&, QObject* object)
 
 // The box is placed over its window before it takes its final size, so it can end up partly off
 // the screen: once shown, it is moved back inside.
-class KeepWithinScreen : public QObject {
+class MoveInsideScreenOnceShown : public QObject {
 public:
-    KeepWithinScreen(QWidget& box, const QRect& available) : QObject(&box), box_(box), available_(available)
+    MoveInsideScreenOnceShown(QWidget& box, const QRect& available) : QObject(&box), box_(box), available_(available)
     {
         box.installEventFilter(this);
     }
@@ -213,11 +220,10 @@ FailureBox::FailureBox(const QString& caption, const QString& text, QWidget* par
     const int room = available.isEmpty() ? kPreferredTextWidth : available.width() - chrome.width() - kFrameWidth;
     const int widest = std::max(kNarrowestText, std::min(kPreferredTextWidth, room));
     const int highest = std::max(kNarrowestText, available.height() - chrome.height() - kFrameHeight);
-    const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarButtons;
-    // A long caption widens the box as far as a message box lets it: the screen on a small one,
-    // else the screen less 480 px and at most 1000.
-    const int captionRoom =
-        available.width() <= 1024 ? available.width() - kFrameWidth : std::min(available.width() - 480, 1000);
+    const int captionWidth = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarRoomBesideCaption;
+    const int captionRoom = available.width() <= kSmallScreen
+                                ? available.width() - kFrameWidth
+                                : std::min(available.width() - kCaptionScreenMargin, kWidestForCaption);
     captionWidth_ = available.isEmpty() ? captionWidth : std::min(captionWidth, captionRoom);
 
     if (drawn->layOut(widest).height() > highest && !available.isEmpty()) {
@@ -237,7 +243,7 @@ FailureBox::FailureBox(const QString& caption, const QString& text, QWidget* par
     fitToContents();
 
     if (screen != nullptr)
-        new KeepWithinScreen(*this, available);
+        new MoveInsideScreenOnceShown(*this, available);
     KeepOnScreenWhileAlone(*this);
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kFieldWidth = 260;
 // Room in the window manager's title bar beside the caption for the icon and the close box.
-constexpr int kTitleBarExtras = 120;
+constexpr int kTitleBarRoomBesideCaption = 120;
 
 } // namespace
 
@@ -75,7 +75,8 @@ TInputDialog::TInputDialog(const QString& caption, const QString& prompt, const 
         width = std::max(width, OwnFrameWidthFor(caption) - around.left() - around.right());
     }
     if (!DrawsOwnFrame())
-        width = std::max(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarExtras);
+        width =
+            std::max(width, QFontMetrics(QApplication::font()).horizontalAdvance(caption) + kTitleBarRoomBesideCaption);
     prompt_->setFixedWidth(width);
     field_->setFixedWidth(width);
 

@@ -127,7 +127,7 @@ std::optional<std::string> readReplay(const RawOptions& raw, Options& options)
     if (!isUtf8(request.stakeText))
         return std::string("--stake: the text is not UTF-8, so the stake prompt could not hold it");
     // A longer text never reaches the game: its prompt holds no more.
-    request.stakeText = WithinPromptLimit(request.stakeText);
+    request.stakeText = withinPromptLimit(request.stakeText);
     if (!raw.throws.empty()) {
         const auto count = positiveCount(raw.throws.front(), kMostThrows);
         if (!count)
