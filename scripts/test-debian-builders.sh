@@ -145,6 +145,37 @@ my $deps = deps_parse($field, build_dep => 1, reduce_restrictions => 1, build_pr
 print join(", ", map { $_->isa("Dpkg::Deps::OR") ? ($_->get_deps)[0]->output : $_->output } $deps->get_deps), "\n";
 '
 
+# A command in namespaces of its own (mount, PID; --no-network: a network of its own, with only
+# the loopback), with /proc, /dev, /sys and a fresh /tmp mounted in the root file system ROOT;
+# the command runs in ROOT (chroot), or with --host on this machine (autopkgtest, which enters
+# ROOT itself). Nothing of it outlives the call.
+mounted() {
+  local root_dir=$1 namespaces=(--mount --pid --fork --kill-child --propagation private) where=chroot
+  shift
+  while [[ $1 == --no-network || $1 == --host ]]; do
+    if [[ $1 == --no-network ]]; then namespaces+=(--net); else where=host; fi
+    shift
+  done
+  setpriv --pdeathsig KILL unshare "${namespaces[@]}" bash -euc '
+    m=$1 where=$2; shift 2
+    ip link set lo up 2>/dev/null || true
+    mount -t proc proc "$m/proc"
+    mount --rbind /dev "$m/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/dev/shm"
+    mount --rbind /sys "$m/sys"
+    mount -t tmpfs -o mode=1777 tmpfs "$m/tmp"
+    [[ -e $m/etc/resolv.conf ]] || cp /etc/resolv.conf "$m/etc/resolv.conf" 2>/dev/null || true
+    if [[ $where == host ]]; then exec "$@"; fi
+    exec chroot "$m" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 "$@"
+  ' mounted "$root_dir" "$where" "$@" &
+  inside=$!
+  local status=0
+  wait "$inside" || status=$?
+  inside=
+  return $status
+}
+in_root() { mounted "$root" "$@"; }
+
 # Step 4 on the packages in the folder $1: a fresh root of the apt variant as the testbed, the
 # committed tree as the source of debian/tests, and autopkgtest-virt-chroot in a mount namespace
 # that gives the testbed /proc, /dev, /sys and /tmp.
@@ -162,18 +193,8 @@ run_autopkgtest() {
   git archive --format=tar HEAD | tar -C "$testbed-source" -xf -
   step "autopkgtest ${debs[*]##*/} -- chroot (output in $out/autopkgtest)"
   local status=0
-  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private bash -euc '
-    m=$1; shift
-    mount -t proc proc "$m/proc"
-    mount --rbind /dev "$m/dev"
-    mount -t tmpfs -o mode=1777 tmpfs "$m/dev/shm"
-    mount --rbind /sys "$m/sys"
-    mount -t tmpfs -o mode=1777 tmpfs "$m/tmp"
-    exec autopkgtest "$@" -- chroot "$m"
-  ' autopkgtest "$testbed" --output-dir "$out/autopkgtest" "${debs[@]}" "$testbed-source" >>"$log" 2>&1 &
-  inside=$!
-  wait "$inside" || status=$?
-  inside=
+  mounted "$testbed" --host autopkgtest --output-dir "$out/autopkgtest" "${debs[@]}" "$testbed-source" \
+    -- chroot "$testbed" >>"$log" 2>&1 || status=$?
   sed 's/^/   /' "$out/autopkgtest/summary" 2>/dev/null | tee -a "$log" || true
   # 0: every test passed; 2: some were skipped (none of these may be); anything else failed.
   if [[ $status -ne 0 ]]; then
@@ -202,29 +223,6 @@ setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation
   exit 1
 }
 rm -f "$out/source.tar"
-
-# A command in the root, in namespaces of its own (mount, PID; --net: no network), with /proc,
-# /dev, /sys and a fresh /tmp; nothing of it outlives the call.
-in_root() {
-  local namespaces=(--mount --pid --fork --kill-child --propagation private)
-  if [[ $1 == --no-network ]]; then namespaces+=(--net); shift; fi
-  setpriv --pdeathsig KILL unshare "${namespaces[@]}" bash -euc '
-    m=$1; shift
-    ip link set lo up 2>/dev/null || true
-    mount -t proc proc "$m/proc"
-    mount --rbind /dev "$m/dev"
-    mount -t tmpfs -o mode=1777 tmpfs "$m/dev/shm"
-    mount --rbind /sys "$m/sys"
-    mount -t tmpfs -o mode=1777 tmpfs "$m/tmp"
-    [[ -e $m/etc/resolv.conf ]] || cp /etc/resolv.conf "$m/etc/resolv.conf" 2>/dev/null || true
-    exec chroot "$m" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 "$@"
-  ' in_root "$root" "$@" &
-  inside=$!
-  local status=0
-  wait "$inside" || status=$?
-  inside=
-  return $status
-}
 
 wanted=$(in_root bash -c "cd /build/tolmi && perl -e '$first_alternatives'")
 step "the first alternatives: $wanted"
