@@ -1,11 +1,18 @@
-// A big paste into the pay table: MemoPasteVsPlain/<megabytes> pastes that much text (lines of
-// three digits, as a doubled pay table grows) through the clipboard at the end of the game's shown
-// Memo1, until the events it posted are handled, and the same into a plain QTextEdit of the memo's
-// font, size and wrap (the floor), shown beside it. The memo keeps what fits in its limit
-// (TMemo::kMostUnits, 2^18 UTF-16 units: every size here is cut), so the floor is given the text
-// the memo keeps and ends with the same text; the memo's figure includes reading and cutting the
-// whole clipboard. Each size is one pair, with the game first for 1 and 4 MB and the floor first
-// for 2 and 8 MB, whatever repetitions the command line asks for (a few seconds in all).
+// Big pastes into the pay table, until the events they posted are handled, each beside the same
+// paste into a plain QPlainTextEdit (Qt's plain-text editor) of the memo's font, size and wrap
+// (the floor), shown beside it. The text is lines of three digits, as a doubled pay table grows.
+// The memo keeps what fits in its limit (TMemo::kMostUnits, 2^18 UTF-16 units), so the floor is
+// given the text the memo keeps and ends with the same text; the memo's figure includes reading
+// and cutting the whole clipboard.
+// - MemoPasteVsPlain/<megabytes>: 1, 2, 4 and 8 MB (every size is cut) from the clipboard of this
+//   process, at the end of the shown Memo1.
+// - MemoPasteFromOtherProgram/<kilobytes>: 1 MB and the limit (256 KB) from the clipboard of
+//   another program (xclip, started for each paste and ended after it): the X selection's
+//   transfer, as a player's paste from another program goes.
+// Each size is one pair, whatever repetitions the command line asks for (a few seconds in all);
+// which one goes first changes from size to size.
+
+#include "pay_rows.h"
 
 #include "core/random_source.h"
 #include "platform/controls/tmemo.h"
@@ -16,8 +23,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
-#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -28,20 +36,10 @@
 
 namespace {
 
-QString payRows(qsizetype bytes)
-{
-    const QString rows = QStringLiteral("111\n222\n333\n444\n555\n666\n777\n888\n");
-    QString text;
-    text.reserve(bytes + rows.size());
-    while (text.size() < bytes)
-        text += rows;
-    text.truncate(bytes);
-    return text;
-}
-
 // Seconds from the paste to the handled events; false when the field did not end with `expected`
 // units.
-bool timedPaste(QTextEdit& field, qsizetype expected, double& seconds)
+template <class Field>
+bool timedPaste(Field& field, qsizetype expected, double& seconds)
 {
     QWidget* window = field.window();
     window->show();
@@ -58,52 +56,89 @@ bool timedPaste(QTextEdit& field, qsizetype expected, double& seconds)
     return field.toPlainText().size() == expected;
 }
 
-// A plain QTextEdit as the memo is set up where Qt lets it be: same font, size, wrap, frame.
-std::unique_ptr<QTextEdit> plainLike(const TMemo& memo)
+// A plain QPlainTextEdit as the memo is set up where Qt lets it be: same font, size, wrap, frame.
+std::unique_ptr<QPlainTextEdit> plainLike(const TMemo& memo)
 {
-    auto field = std::make_unique<QTextEdit>();
+    auto field = std::make_unique<QPlainTextEdit>();
     field->setFont(memo.font());
     field->setFixedSize(memo.size());
     field->setFrameShape(QFrame::NoFrame);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     field->setWordWrapMode(QTextOption::WordWrap);
-    field->setAcceptRichText(false);
+    field->document()->setDocumentMargin(0);
     field->setPlainText(memo.toPlainText());
     field->move(0, 0);
     return field;
 }
 
-void MemoPasteVsPlain(benchmark::State& state)
+// The game's window after a stake of 250, its memo's text and what a paste of `text` adds to it.
+struct PasteGame {
+    qsizetype expected;
+    QString kept;
+};
+
+PasteGame openGame(const QString& text)
 {
-    const QString text = payRows(state.range(0) * 1024 * 1024);
+    ResetGameState();
+    SetRandomSource(std::make_unique<tolmi::MersenneSource>(20240611u));
+    SetInputBoxAnswer([](auto&&...) { return QStringLiteral("250"); });
+    Application->CreateForm(chis);
+    SetInputBoxAnswer({});
+    const qsizetype before = chis->Memo1->toPlainText().size();
+    const QString kept = text.left(std::max<qsizetype>(0, chis->Memo1->MaxLength() - before));
+    return {before + kept.size(), kept};
+}
+
+// Another program owning the clipboard with `text`: xclip in the foreground, ended by the
+// destructor. False when Qt did not see it offer text within ten seconds.
+class OtherProgramClipboard {
+public:
+    bool offer(const QString& text)
+    {
+        process_.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                 QStringLiteral("clipboard"), QStringLiteral("-i")});
+        if (!process_.waitForStarted(10'000))
+            return false;
+        process_.write(text.toUtf8());
+        process_.closeWriteChannel();
+        // Taken once Qt, told of the new owner, finds text in its offer.
+        return QTest::qWaitFor([] {
+            const QClipboard* clipboard = QGuiApplication::clipboard();
+            return !clipboard->ownsClipboard() && clipboard->mimeData() != nullptr && clipboard->mimeData()->hasText();
+        }, 10'000);
+    }
+    ~OtherProgramClipboard()
+    {
+        process_.kill();
+        process_.waitForFinished(10'000);
+    }
+
+private:
+    QProcess process_;
+};
+
+// One paste pair per iteration: into the game's Memo1 and into the floor, each from its own
+// source (`offer` puts the text on the clipboard; false when it could not).
+template <class Offer>
+void pastePairs(benchmark::State& state, const QString& text, bool gameFirstOnEven, Offer offer)
+{
     std::vector<double> ratios;
     double gameSeconds = 0;
     double floorSeconds = 0;
     for (auto _ : state) {
         TApplication application("/x/tolmi");
-        ResetGameState();
-        SetRandomSource(std::make_unique<tolmi::MersenneSource>(20240611u));
-        SetInputBoxAnswer([](auto&&...) { return QStringLiteral("250"); });
-        Application->CreateForm(chis);
-        SetInputBoxAnswer({});
+        const PasteGame opened = openGame(text);
         const auto floor = plainLike(*chis->Memo1);
-        const qsizetype before = chis->Memo1->toPlainText().size();
-        const QString kept = text.left(std::max<qsizetype>(0, chis->Memo1->MaxLength() - before));
-        const qsizetype expected = before + kept.size();
-        const bool gameFirst = (state.range(0) == 1 || state.range(0) == 4) == (ratios.size() % 2 == 0);
+        const bool gameFirst = gameFirstOnEven == (ratios.size() % 2 == 0);
         double gameTime = 0;
         double floorTime = 0;
         bool whole = true;
-        const auto game = [&] {
-            QGuiApplication::clipboard()->setText(text);
-            return timedPaste(*chis->Memo1, expected, gameTime);
-        };
+        const auto game = [&] { return offer(text) && timedPaste(*chis->Memo1, opened.expected, gameTime); };
         if (gameFirst)
             whole = game();
-        QGuiApplication::clipboard()->setText(kept);
-        whole = timedPaste(*floor, expected, floorTime) && whole;
+        whole = offer(opened.kept) && timedPaste(*floor, opened.expected, floorTime) && whole;
         if (!gameFirst)
             whole = game() && whole;
         chis = nullptr;
@@ -122,11 +157,37 @@ void MemoPasteVsPlain(benchmark::State& state)
     state.counters["floor_s"] = floorSeconds / runs;
     state.counters["ratio"] = ratios[ratios.size() / 2];
 }
+
+void MemoPasteVsPlain(benchmark::State& state)
+{
+    const bool gameFirst = state.range(0) == 1 || state.range(0) == 4;
+    pastePairs(state, payRows(state.range(0) * 1024 * 1024), gameFirst, [](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        return true;
+    });
+}
 BENCHMARK(MemoPasteVsPlain)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void MemoPasteFromOtherProgram(benchmark::State& state)
+{
+    std::unique_ptr<OtherProgramClipboard> owner;
+    pastePairs(state, payRows(state.range(0) * 1024), state.range(0) == 1024, [&owner](const QString& text) {
+        owner.reset();
+        owner = std::make_unique<OtherProgramClipboard>();
+        return owner->offer(text);
+    });
+}
+BENCHMARK(MemoPasteFromOtherProgram)
+    ->Arg(1024)
+    ->Arg(TMemo::kMostUnits / 1024)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseManualTime()

@@ -67,10 +67,11 @@ void SimulatedThrows(benchmark::State& state)
     start.Spread = tolmi::startingSpread(start.Coins, 0);
     const std::vector<std::size_t> checkpoints{10, 100, 1000};
     std::vector<std::int32_t> coinsAt(checkpoints.size());
+    std::vector<tolmi::odds::RowWins> rowWinsAt(checkpoints.size());
     std::int64_t throws = 0;
     for (auto _ : state) {
         const auto game =
-            tolmi::odds::playGame(start, source, ~std::uint64_t{0}, 2 * start.Coins, checkpoints, coinsAt);
+            tolmi::odds::playGame(start, source, ~std::uint64_t{0}, 2 * start.Coins, checkpoints, coinsAt, rowWinsAt);
         throws += static_cast<std::int64_t>(game.throws);
         benchmark::DoNotOptimize(coinsAt.data());
     }

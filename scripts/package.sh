@@ -15,15 +15,17 @@ files, tries them with dpkg --dry-run and runs lintian --pedantic on them and on
 package: any lintian error or warning fails the run.
 
   --no-tests  build with DEB_BUILD_OPTIONS=nocheck (the tests are neither built nor run)
-  --twice     build a second time from a copy in another folder, in the Russian locale
-              (ru_RU.UTF-8), another time zone (UTC+14) and umask (0002), and as another user
-              (nobody, when this runs as root), and fail unless every .deb is bit-identical to
-              the first build's
+  --twice     build a second time, at the same time, from a copy in another folder, in the
+              Russian locale (ru_RU.UTF-8), another time zone (UTC+14) and umask (0002), and
+              as another user (nobody, when this runs as root), and fail unless every .deb is
+              bit-identical to the first build's
   --autopkgtest
               then run debian/tests on the packages with autopkgtest, in a fresh root of this
               machine's release (scripts/test-debian-builders.sh --autopkgtest-of; the tests
               come from the committed HEAD)
   --help      show this text
+
+TOLMI_JOBS sets the parallel jobs of each build (default: the cores, at most 8).
 
 Installs missing Debian packages first (scripts/install-deps.sh): the Build-Depends (without
 the tests' with --no-tests) and scripts/packages-package.txt.
@@ -51,7 +53,11 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
 cores=$(nproc)
-jobs=$((cores < 8 ? cores : 8))
+jobs=${TOLMI_JOBS:-$((cores < 8 ? cores : 8))}
+if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "package.sh: TOLMI_JOBS must be a number of jobs (1 or more), not '$jobs'" >&2
+  exit 2
+fi
 options="parallel=$jobs"
 # With the tests, libweston's headers too: the Wayland test needs them (debian/control).
 profiles=pkg.tolmi.wayland-input
@@ -125,6 +131,15 @@ again=$build/again/elsewhere
 copy_source "$build/tolmi"
 if $twice; then
   copy_source "$again/tolmi-$version"
+  # The second build runs beside the first (its output in a log, shown when it ends): each spends
+  # much of its time in steps of one process. Its own process group, which an early exit ends.
+  second_log=$build/second-build.log
+  second_surroundings
+  set -m
+  package_build "$again" "tolmi-$version" "${surroundings[@]}" >"$second_log" 2>&1 &
+  second=$!
+  set +m
+  trap 'kill -- -"$second" 2>/dev/null || true' EXIT
 fi
 package_build "$build" tolmi
 changes=$build/tolmi_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes
@@ -166,8 +181,14 @@ fi
 echo "package.sh: ${debs[*]##*/} built; lintian reports no errors or warnings"
 
 if $twice; then
-  second_surroundings
-  package_build "$again" "tolmi-$version" "${surroundings[@]}"
+  second_status=0
+  wait "$second" || second_status=$?
+  trap - EXIT
+  cat "$second_log"
+  if [[ $second_status -ne 0 ]]; then
+    echo "package.sh: the second build, in $again, failed (status $second_status; its output above)" >&2
+    exit 1
+  fi
   differing=()
   for deb in "${debs[@]}"; do
     other=$again/${deb##*/}

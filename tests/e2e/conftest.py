@@ -8,11 +8,14 @@ A test file says what session it needs in SESSION (default "x"):
   "wayland"          weston on its headless backend with the project's input module;
   "x+mutter"         Xvfb with GNOME's mutter as the X window manager (`mutter --x11`);
   "wayland+mutter"   mutter as a Wayland compositor nested in the session's Xvfb;
-  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend).
+  "wayland+sway"     sway nested in the session's Xvfb (its x11 backend);
+  "wayland+kwin"     KDE's kwin_wayland nested in the session's Xvfb (`--x11-display`).
 The Wayland kinds have the accessibility bus.
 Every X session has a D-Bus session bus of its own, as a desktop does; SESSION_BUS = False leaves
 it out (the accessibility kinds and the Wayland ones keep theirs).
 TIME_LIMIT (seconds, default 100) bounds the whole file; CMake reads it for ctest's timeout.
+SHARDS = N (default 1) has CMake split a long file's cases into N ctest entries that run at once,
+each with a session of its own: the k-th of them runs every N-th case from the k-th on (--shard k/N).
 
 A file whose tools are missing skips every case, and the run then exits 77 (ctest's skip); under
 CI a missing tool fails instead. On a failure the screens of every step of that case are written
@@ -34,10 +37,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accessibility  # noqa: E402
 from game import Game, faketime_library  # noqa: E402
 from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, XSession  # noqa: E402
+import xwindows  # noqa: E402
 
 SKIP = 77
 X_KINDS_WITH_OPENBOX = ("x", "x+accessibility", "x+screen reader")
-X_TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xclip", "xwininfo", "xprop", "xmessage"]
+X_TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "xmessage"]
 SESSION_LOGS = ["xvfb.log", "openbox.log", "mutter.log", "compositor.log", "buses.log", "weston.log", "weston.out"]
 
 
@@ -54,6 +58,27 @@ def pytest_addoption(parser):
     group.addoption("--artefacts", help="folder for the screenshots and logs of failed cases")
     group.addoption("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")
     group.addoption("--time-limit", type=int, default=0, help="seconds for the whole file (0: TIME_LIMIT)")
+    group.addoption("--shard", default="1/1", help="K/N: only every N-th case from the K-th on (SHARDS)")
+
+
+def _shard(config):
+    """(k, n) of --shard k/n, 1 <= k <= n."""
+    text = config.getoption("shard")
+    k, _, n = text.partition("/")
+    if not (k.isdigit() and n.isdigit() and 1 <= int(k) <= int(n)):
+        raise pytest.UsageError("--shard must be K/N with 1 <= K <= N, not %r" % text)
+    return int(k), int(n)
+
+
+def pytest_collection_modifyitems(config, items):
+    k, n = _shard(config)
+    if n == 1:
+        return
+    kept = [item for index, item in enumerate(items) if index % n == k - 1]
+    left = [item for index, item in enumerate(items) if index % n != k - 1]
+    if left:
+        config.hook.pytest_deselected(items=left)
+        items[:] = kept
 
 
 def _option(config, name):
@@ -99,6 +124,8 @@ def missing_tools(kind, wayland_module=""):
         # A nested desktop needs the X tools but not openbox; mutter's X session neither.
         tools = [tool for tool in X_TOOLS + ["dbus-daemon"] if tool != "openbox" or kind in X_KINDS_WITH_OPENBOX]
         missing += [tool for tool in tools if shutil.which(tool) is None]
+        if not xwindows.available():
+            missing.append("the X bindings (python3-xlib)")
         if faketime_library() is None:
             missing.append("libfaketime (package faketime)")
     if kind in ("x+accessibility", "x+screen reader") or kind.startswith("wayland"):
@@ -109,6 +136,11 @@ def missing_tools(kind, wayland_module=""):
         missing += [tool for tool in ("mutter",) if shutil.which(tool) is None]
     if kind == "wayland+sway":
         missing += [tool for tool in ("sway", "swaymsg", "setpriv") if shutil.which(tool) is None]
+    if kind == "wayland+kwin":
+        missing += [tool for tool in ("kwin_wayland",) if shutil.which(tool) is None]
+        # Without a decoration theme kwin draws no frame at all.
+        if not glob.glob("/usr/lib/*/qt*/plugins/org.kde.kdecoration*/*breeze*"):
+            missing.append("kwin's Breeze frame (kwin-style-breeze)")
     if kind.startswith("wayland"):
         if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
             missing.append("Qt's Wayland plugin (qt6-wayland)")
@@ -133,7 +165,7 @@ def slug(name):
     return "".join(c if c.isalnum() else "_" for c in name).strip("_")[:80]
 
 
-def display_order(preferred, count=100):
+def display_order(preferred, count=140):
     """Display numbers from `preferred` on, wrapping round, so that parallel files rarely meet."""
     first = 120
     numbers = list(range(first, first + count))

@@ -1,7 +1,7 @@
-"""The cases every nested Wayland desktop plays (test_mutter_wayland.py, test_sway.py), with the
-Wayland test's game: the prompt, throws by real keys and clicks, one title bar (the compositor's
-where it offers one, the game's own elsewhere), Alt+F4, the own frame's menu Close and minimise,
-and the failure box over the window."""
+"""The cases every nested Wayland desktop plays (test_mutter_wayland.py, test_sway.py,
+test_kwin_wayland.py), with the Wayland test's game: the prompt, throws by real keys and clicks,
+one title bar (the compositor's where it offers one, the game's own elsewhere), Alt+F4, the own
+frame's menu Close and minimise, and the failure box over the window."""
 
 from game import COINS_NAME, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, THROW_BUTTON, CaseFailure, check
 from test_wayland import (BAR_HEIGHT, FRAME, NAVY, _box_of, _pixel, check_throw, check_title_bar, client_size,
@@ -19,9 +19,10 @@ def check_one_title_bar(game, ctx, window, what, boxes):
     if own_frame(ctx):
         check_title_bar(game, ctx, window, what, boxes)
         return window
-    # sway decorates a window just after mapping it: its own account first, then the screen.
+    # A compositor may put its frame on just after mapping the window (sway does): its own
+    # account of the window first, then the screen.
     try:
-        window = game.wait("%s's title bar of sway's" % what, lambda: next(
+        window = game.wait("%s's title bar of the compositor's" % what, lambda: next(
             (w for w in game.windows() if w["caption"] == window["caption"] and w["title_bar"] > 0), None))
     except CaseFailure as failure:
         raise CaseFailure("%s: %s has no title bar of the compositor's" % (failure, what)) from None

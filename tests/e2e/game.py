@@ -1,6 +1,7 @@
 """One run of the game inside an XSession, played the way a player does: real key presses and
-mouse clicks through xdotool, window manager requests through wmctrl, and field texts read back
-by selecting them and copying them to the clipboard (xclip reads the clipboard)."""
+mouse clicks through xdotool, window manager requests and window properties through the session's
+X connection (xwindows.py), and field texts read back by selecting them and copying them to the
+clipboard (xclip reads the clipboard)."""
 
 import glob
 import os
@@ -135,13 +136,7 @@ class Game:
 
     def windows(self):
         """The program's windows that the window manager shows: [(id, caption)]."""
-        result = self._run(["wmctrl", "-u", "-l", "-p"])
-        found = []
-        for line in result.stdout.splitlines():
-            parts = line.split(None, 4)
-            if len(parts) >= 4 and parts[2] == str(self.pid):
-                found.append((int(parts[0], 16), parts[4] if len(parts) == 5 else ""))
-        return found
+        return [(window, caption) for window, pid, caption in self.session.x.clients() if pid == self.pid]
 
     def wait_window(self, caption, timeout=5.0):
         """Waits until the program shows a window captioned `caption`, active; returns its id."""
@@ -162,19 +157,14 @@ class Game:
         return window
 
     def active_window(self):
-        result = self._run(["xdotool", "getactivewindow"])
-        return int(result.stdout) if result.returncode == 0 and result.stdout.strip().isdigit() else None
+        return self.session.x.active_window()
 
     def client_geometry(self, window):
         """Absolute x, y and the width and height of the window's client area."""
-        values = {}
-        for line in self._run(["xwininfo", "-id", str(window)]).stdout.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        try:
-            return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        except (KeyError, ValueError):
-            raise CaseFailure("no geometry for window %#x" % window) from None
+        geometry = self.session.x.client_geometry(window)
+        if geometry is None:
+            raise CaseFailure("no geometry for window %#x" % window)
+        return geometry
 
     def screen(self):
         """The whole screen as it is now (xwd_png.XwdImage)."""
@@ -188,11 +178,9 @@ class Game:
 
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew around the window."""
-        text = self._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"]).stdout
-        _, _, values = text.partition("=")
-        parts = [p.strip() for p in values.split(",")]
-        check(len(parts) == 4 and all(p.isdigit() for p in parts), "no frame extents on window %#x" % window)
-        return tuple(int(p) for p in parts)
+        extents = self.session.x.frame_extents(window)
+        check(extents is not None, "no frame extents on window %#x" % window)
+        return extents
 
     # --- what a player does ------------------------------------------------------------------
 

@@ -1,12 +1,15 @@
 """Desktops nested in the session's Xvfb, so that real keys and clicks (xdotool) reach them: GNOME's
-mutter (`mutter --wayland --nested`) and sway (`WLR_BACKENDS=x11`), each a Wayland compositor
-whose output is a window on the X screen at its top left. The game runs on Qt's Wayland plugin
-inside. A NestedSession answers what the Wayland cases ask of weston's session (windows(),
-click(), key(), screenshot()), from the compositor's own account where it gives one (sway's tree)
-and from the screen where it does not (mutter: the game's own frame, found by its navy bar).
+mutter (`mutter --wayland --nested`), sway (`WLR_BACKENDS=x11`) and KDE's kwin (`kwin_wayland
+--x11-display`), each a Wayland compositor whose output is a window on the X screen at its top
+left. The game runs on Qt's Wayland plugin inside. A NestedSession answers what the Wayland cases
+ask of weston's session (windows(), click(), key(), screenshot()), from the compositor's own
+account where it gives one (sway's tree, a script run in kwin) and from the screen where it does
+not (mutter: the game's own frame, found by its navy bar).
 
 sway refuses to run as root: under root it runs as the unprivileged user `nobody` (setpriv), in a
-runtime folder of its own that it owns; the game (root) reaches its socket by path.
+runtime folder of its own that it owns; the game (root) reaches its socket by path. Debian's
+kwin_wayland carries a file capability (to raise its resource limits), which a container may
+refuse to exec with EPERM: a copy without it runs, named kwin_wayland as KWin wants to be.
 """
 
 import json
@@ -24,8 +27,8 @@ _UNPRIVILEGED = "nobody"
 
 
 class NestedSession(XSession):
-    """kind: "mutter" or "sway". own_frame says whether the game draws its windows' frames here
-    (mutter offers no server-side decorations; sway does)."""
+    """kind: "mutter", "sway" or "kwin". own_frame says whether the game draws its windows' frames
+    here (mutter offers no server-side decorations; sway and kwin do)."""
 
     def __init__(self, kind, displays, workdir, timeout=20.0):
         self.kind = kind
@@ -40,6 +43,8 @@ class NestedSession(XSession):
             self.tool_env = dict(self.env)
             if kind == "mutter":
                 self._start_mutter(timeout)
+            elif kind == "kwin":
+                self._start_kwin(timeout)
             else:
                 self._start_sway(timeout)
         except BaseException:
@@ -90,6 +95,95 @@ class NestedSession(XSession):
             timeout)
         self.env["WAYLAND_DISPLAY"] = socket  # by path: the folder is sway's, not the game's
 
+    def _start_kwin(self, timeout):
+        name = "wayland-tolmi-%d" % os.getpid()
+        home = tempfile.mkdtemp(prefix="kwin-home-", dir=self.workdir)
+        program = os.path.join(home, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), program)  # the bytes alone: no file capability
+        os.chmod(program, 0o755)
+        # kwin's settings and caches go into a folder of the session's own; its scripts' print()
+        # comes out in its log, where windows() reads the listing.
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
+                   QT_LOGGING_RULES="kwin_scripting=true", QT_QPA_PLATFORM="xcb")
+        self._kwin_home = home
+        self._kwin_log = os.path.join(self.workdir, "compositor.log")
+        log = self._log("compositor.log")
+        # Plasma 6's kwin has no activities to leave out.
+        known = subprocess.run([program, "--help"], env=env, capture_output=True, text=True, timeout=10).stdout
+        options = [option for option in ("--no-lockscreen", "--no-kactivities") if option in known]
+        self._compositor = start_child([program, "--x11-display", self.env["DISPLAY"], "--socket", name,
+                                        "--width", str(SCREEN[0]), "--height", str(SCREEN[1])] + options,
+                                       env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self._processes.append(self._compositor)
+        self._wait_for_socket(os.path.join(self.env["XDG_RUNTIME_DIR"], name), timeout)
+        self.env["WAYLAND_DISPLAY"] = name
+        self._listings = 0
+        wait_until("kwin's scripting on the session bus", lambda: self._kwin_call("isScriptLoaded", "(s)", ("none",)),
+                   timeout)
+
+    def _kwin_call(self, method, signature=None, args=None):
+        from gi.repository import Gio, GLib
+        from xsession import _bus
+        connection = _bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        try:
+            return connection.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method,
+                                        GLib.Variant(signature, args) if signature else None, None,
+                                        Gio.DBusCallFlags.NONE, 5000, None).unpack()
+        except GLib.Error:
+            return None
+        finally:
+            connection.close_sync(None)
+
+    _KWIN_LISTING = """
+var found = [];
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; ++i) {
+    var c = list[i];
+    if (!c.pid || c.minimized)
+        continue;
+    var frame = c.frameGeometry, surface = c.bufferGeometry;
+    found.push({pid: c.pid, caption: c.caption, active: c.active, noBorder: c.noBorder,
+                frame: [frame.x, frame.y, frame.width, frame.height],
+                surface: [surface.x, surface.y, surface.width, surface.height]});
+}
+print("TOLMI-WINDOWS %d " + JSON.stringify(found));
+"""
+
+    def _kwin_windows(self):
+        """kwin's own account of its windows, from a script it runs: each window's surface (what
+        the game draws), and its frame, which is the surface and kwin's decoration around it."""
+        self._listings += 1
+        number = self._listings
+        script = os.path.join(self._kwin_home, "listing-%d.js" % number)
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(self._KWIN_LISTING % number)
+        plugin = "tolmi-listing-%d" % number
+        marker = "TOLMI-WINDOWS %d " % number
+        try:
+            if self._kwin_call("loadScript", "(ss)", (script, plugin)) is None:
+                raise CaseFailure("kwin took no script (see compositor.log)")
+            self._kwin_call("start")
+
+            def listed():
+                with open(self._kwin_log, "r", encoding="utf-8", errors="replace") as log:
+                    for line in log:
+                        if marker in line:
+                            return [json.loads(line.split(marker, 1)[1])]
+                return None
+            windows = wait_until("kwin's listing of its windows", listed, 10.0)[0]
+        finally:
+            self._kwin_call("unloadScript", "(s)", (plugin,))
+            os.remove(script)
+        found = []
+        for window in windows:
+            frame, surface = window["frame"], window["surface"]
+            found.append({"pid": window["pid"], "caption": window["caption"], "active": window["active"],
+                          "x": round(surface[0]), "y": round(surface[1]), "width": round(surface[2]),
+                          "height": round(surface[3]),
+                          "title_bar": 0 if window["noBorder"] else round(surface[1] - frame[1])})
+        return found
+
     def _wait_for_socket(self, socket, timeout):
         def up():
             if self._compositor.poll() is not None:
@@ -108,9 +202,11 @@ class NestedSession(XSession):
 
     def windows(self):
         """Top-level windows: dicts with pid, x, y, width, height (the surface the game draws, its
-        own frame included where it draws one), active, caption and, under sway, title_bar (the
-        height of sway's own title bar over it), floating and border (sway's: "normal", "none",
-        "pixel" or "csd"). Tiled, width and height are the tile's."""
+        own frame included where it draws one), active, caption and, under sway and kwin, title_bar
+        (the height of the compositor's own title bar over it); under sway also floating and
+        border (sway's: "normal", "none", "pixel" or "csd"). Tiled, width and height are the tile's."""
+        if self.kind == "kwin":
+            return self._kwin_windows()
         return self._sway_windows() if self.kind == "sway" else self._mutter_windows()
 
     def _sway_windows(self):

@@ -94,8 +94,7 @@ def close_by_alt_f4(game):
 
 
 def close_by_window_manager(game):
-    result = game._run(["wmctrl", "-i", "-c", hex(game.main)])
-    check(result.returncode == 0, "wmctrl -c failed: " + result.stderr.strip())
+    game.session.x.close_window(game.main)
     game.step("window manager close request")
 
 

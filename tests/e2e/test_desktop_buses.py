@@ -181,8 +181,7 @@ def _published(how):
             address = _accessibility_address(reader_env["DBUS_SESSION_BUS_ADDRESS"])
             env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
             if how == "display":
-                subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address],
-                               env=ctx.session.env, check=True, timeout=10)
+                ctx.session.x.set_root_text("AT_SPI_BUS", address)
             else:
                 env["AT_SPI_BUS_ADDRESS"] = address
             game = ctx.launch(env=env, accessible=True)
@@ -196,7 +195,7 @@ def _published(how):
             game.main = game.wait_alone(MAIN_CAPTION)
             finish(game)
         finally:
-            subprocess.run(["xprop", "-root", "-remove", "AT_SPI_BUS"], env=ctx.session.env, timeout=10)
+            ctx.session.x.remove_root_property("AT_SPI_BUS")
             ctx.stop_games()
             stop_buses()
 

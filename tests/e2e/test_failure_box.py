@@ -72,7 +72,7 @@ def test_window_menu_close_dismisses_only_the_box(ctx):
     game.throw()
     expect_failure_box(game, FAILURE_CAPTION, "'Edit3' is not a valid integer value.", alone=False)
     for _ in range(2):
-        check(game._run(["wmctrl", "-a", MAIN_CAPTION]).returncode == 0, "wmctrl -a failed")
+        game.session.x.activate(game.main)
     game.step("the main window asked twice to come forward")
     before = _shown_top_levels(game)
     game.key("alt+space")

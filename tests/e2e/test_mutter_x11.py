@@ -91,7 +91,7 @@ def test_minimise_and_restore(ctx):
     game.xdotool("windowminimize", main)
     game.step("minimise")
     game.wait("the window to be minimised",
-              lambda: "_NET_WM_STATE_HIDDEN" in game._run(["xprop", "-id", str(main), "_NET_WM_STATE"]).stdout)
+              lambda: "_NET_WM_STATE_HIDDEN" in game.session.x.states(main))
     # mutter names the window hidden as its minimising animation starts (about 0.6 s), and the
     # window leaves the screen at its end. mutter 48 (Debian 13), restored in between, finishes
     # that animation over the restored window, and clicks and keys then miss it; mutter 43

@@ -6,7 +6,8 @@ import pytest
 from play import REPLAY_STAKES, replay_case
 
 SESSION = "x+accessibility"
-TIME_LIMIT = 720  # six replayed games, each played to its end and every throw read back
+TIME_LIMIT = 240  # for each replayed game, played to its end and every throw read back
+SHARDS = 6  # the six games at once, each in a session of its own
 
 MOMENTS = [
     ("first millisecond of the UTC day", "00:00:00.000"),

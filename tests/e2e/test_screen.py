@@ -130,10 +130,7 @@ def test_focus_at_the_end(ctx):
 def test_icon_name_is_the_title(ctx):
     game = ctx.launch()
     window = game.open_game()
-    names = {}
-    for atom in ("_NET_WM_ICON_NAME", "_NET_WM_NAME"):
-        text = game._run(["xprop", "-id", str(window), atom]).stdout
-        names[atom] = text.partition("=")[2].strip().strip('"')
+    names = {atom: game.session.x.text(window, atom) for atom in ("_NET_WM_ICON_NAME", "_NET_WM_NAME")}
     check(names["_NET_WM_ICON_NAME"] == "tolmi",
           "icon names %r, expected the title tolmi" % names)
     check(names["_NET_WM_NAME"] == MAIN_CAPTION, "the caption is %r" % names["_NET_WM_NAME"])

@@ -29,8 +29,7 @@ def test_held_enter(ctx):
 
 
 def _is_hidden(game, window):
-    text = game._run(["xprop", "-id", str(window), "_NET_WM_STATE"]).stdout
-    return "_NET_WM_STATE_HIDDEN" in text
+    return "_NET_WM_STATE_HIDDEN" in game.session.x.states(window)
 
 
 def _minimise_and_expect_back(game, window, caption):
@@ -73,9 +72,7 @@ def _frame_centre(game, window):
 
 def _set_frame_extents(game, window, extents):
     # What a window manager does when it frames a window, or draws another frame around it.
-    result = game._run(["xprop", "-id", str(window), "-f", "_NET_FRAME_EXTENTS", "32c", "-set",
-                        "_NET_FRAME_EXTENTS", ",".join(str(n) for n in extents)])
-    check(result.returncode == 0, "xprop could not set the frame extents: " + result.stderr.strip())
+    game.session.x.set_frame_extents(window, extents)
     game.step("frame extents %s" % (extents,))
 
 

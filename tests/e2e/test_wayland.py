@@ -4,6 +4,7 @@ bus. Under CI, weston failing to start skips with its reason (elsewhere that fai
 
 import os
 import subprocess
+import time
 
 import accessibility
 from game import (COINS_NAME, EXIT_BUTTON, FAILURE_CAPTION, MAIN_CAPTION, PROMPT_CAPTION, ROLL_NAME, THROW_BUTTON,
@@ -248,9 +249,15 @@ def check_client_area(bar, window):
 
 def test_title_bars(ctx):
     """The prompt's and the window's own title bars: the whole caption and a close button alone;
-    the window's client area 305 x 345 below it."""
+    the window's client area 305 x 345 below it. The compositor noted the prompt's first frame
+    (the mark of the Wayland start-up benchmark) between the start and the prompt's showing."""
+    started = time.monotonic()
     game = launch(ctx)
     prompt = game.wait_alone(PROMPT_CAPTION)
+    first_frame = ctx.session.first_frame(game.pid)
+    check(first_frame is not None and started < first_frame <= time.monotonic(),
+          "the compositor noted the prompt's first frame at %s, not between the start at %.3f and now"
+          % (first_frame, started))
     check_title_bar(game, ctx, prompt, "the prompt")
     game.key("Escape")
     main = game.wait_alone(MAIN_CAPTION)
@@ -339,6 +346,42 @@ def test_alt_f4_and_the_system_menu(ctx):
     game.step("the system menu is up")
     # The menu opens at the pointer, Close its last item; the keyboard takes it from there.
     game.key("Up", "Return")
+    game.expect_clean_exit()
+
+
+def test_system_menu_move(ctx):
+    """The system menu's Move: the window's next press starts the compositor's move there (a
+    click on the menu cannot), the window follows the pointer with its size kept, and the press
+    clicks nothing in the window."""
+    game, main = launch_to_main_window(ctx)
+    session = ctx.session
+    session.command("move %d %d" % (main["x"] + 100, main["y"] + FRAME + BAR_HEIGHT // 2))
+    session.command("button %d 1" % RIGHT_BUTTON)
+    session.command("button %d 0" % RIGHT_BUTTON)
+    game.wait("the system menu", lambda: [w for w in game.windows() if w["caption"] == ""])
+    # Восстановить (greyed, but the keyboard stops on it as the classic menu's does), then Move.
+    game.key("Down", "Down", "Return")
+    game.wait("the system menu to close", lambda: not [w for w in game.windows() if w["caption"] == ""])
+    state = game.state()
+    # A press on the throw button: it moves the window and throws nothing.
+    start = (main["x"] + game.client_offset[0] + THROW_BUTTON[0], main["y"] + game.client_offset[1] + THROW_BUTTON[1])
+    shift = (-80, -60) if main["x"] >= 100 and main["y"] >= 80 else (80, 60)
+    session.command("move %d %d" % start)
+    session.command("button %d 1" % LEFT_BUTTON)
+    game.wait("weston to move the window", session.pointer_grabbed)
+    for step in range(1, 11):
+        session.command("move %d %d" % (start[0] + shift[0] * step // 10, start[1] + shift[1] * step // 10))
+    session.command("button %d 0" % LEFT_BUTTON)
+    game.step("Move, then drag from the throw button by %s" % (shift,))
+    expected = (main["x"] + shift[0], main["y"] + shift[1])
+    moved = game.wait("the window to stand at %s" % (expected,),
+                      lambda: [w for w in game.windows() if (w["x"], w["y"]) == expected])
+    check(client_size(moved[0]) == (305, 345), "after the move the client area is %dx%d" % client_size(moved[0]))
+    check(game.state() == state, "the press that moved the window also threw: %s, then %s" % (state, game.state()))
+    # The move is over: the next click throws again.
+    game.click(moved[0], THROW_BUTTON, "the throw button")
+    check_throw(state, game.wait_state_change(state), "a click after the move")
+    game.click(moved[0], EXIT_BUTTON, "the exit button")
     game.expect_clean_exit()
 
 

@@ -2,6 +2,7 @@
 
 from game import check, settle
 from play import check_throw, finish, read_state
+from xwindows import ADD, REMOVE
 
 
 def _expect_client_size(game, after):
@@ -17,16 +18,17 @@ def test_window_size(ctx):
     left, _, top, _ = game.frame_extents(window)
     check((x - left, y - top) == (369, 286), "the window's frame is at %d,%d, expected 369,286" % (x - left, y - top))
     _expect_client_size(game, "when shown")
+    x = game.session.x
     requests = [
-        ("after a resize by the program's X client request", ["xdotool", "windowsize", window, 500, 420]),
-        ("after a resize request to the window manager", ["wmctrl", "-i", "-r", hex(window), "-e", "0,-1,-1,640,480"]),
-        ("after a maximise request", ["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"]),
-        ("after a full-screen request", ["wmctrl", "-i", "-r", hex(window), "-b", "add,fullscreen"]),
-        ("after leaving full screen", ["wmctrl", "-i", "-r", hex(window), "-b", "remove,fullscreen"]),
+        ("after a resize by the program's X client request", lambda: game.xdotool("windowsize", window, 500, 420)),
+        ("after a resize request to the window manager", lambda: x.move_resize(window, 640, 480)),
+        ("after a maximise request",
+         lambda: x.change_state(window, ADD, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")),
+        ("after a full-screen request", lambda: x.change_state(window, ADD, "_NET_WM_STATE_FULLSCREEN")),
+        ("after leaving full screen", lambda: x.change_state(window, REMOVE, "_NET_WM_STATE_FULLSCREEN")),
     ]
-    for after, argv in requests:
-        result = game._run([str(a) for a in argv])
-        check(result.returncode == 0, "%s failed: %s" % (argv[0], result.stderr.strip()))
+    for after, request in requests:
+        request()
         game.step("request " + after)
         _expect_client_size(game, after)
     # The controls are still where they were: a click on the throw button throws and the fields

@@ -101,7 +101,9 @@ class WestonSession:
 
     def windows(self):
         """Top-level windows: dicts with pid, x, y (the window's corner on the screen, decoration
-        included), width, height (the same), active and caption."""
+        included), width, height (the same), active, caption and, where the module offers
+        decorations (decorations()), compositor_frame (whether it chose to draw the window's frame)
+        and first_frame (the size of the window's first frame, (0, 0) until it has one)."""
         self._control.sendall(b"windows\n")
         found = []
         while True:
@@ -111,9 +113,11 @@ class WestonSession:
             line = line.rstrip("\n")
             if line == ".":
                 return found
-            pid, vx, vy, gx, gy, width, height, active, caption = line.split("\t", 8)
+            pid, vx, vy, gx, gy, width, height, active, frame, first_width, first_height, caption = line.split("\t", 11)
             found.append({"pid": int(pid), "x": int(vx) + int(gx), "y": int(vy) + int(gy), "width": int(width),
-                          "height": int(height), "active": active == "1", "caption": caption})
+                          "height": int(height), "active": active == "1", "caption": caption,
+                          "compositor_frame": frame == "server",
+                          "first_frame": (int(first_width), int(first_height))})
 
     def click(self, x, y):
         self.command("move %d %d" % (x, y))
@@ -136,6 +140,23 @@ class WestonSession:
         if answer not in ("0", "1"):
             raise CaseFailure("weston's input module: grabbed -> %s" % (answer or "no answer"))
         return answer == "1"
+
+    def first_frame(self, pid):
+        """When the process's first top-level window first showed content (CLOCK_MONOTONIC
+        seconds, the clock of time.monotonic()), or None while it has not."""
+        self._control.sendall(b"first-frame %d\n" % pid)
+        answer = self._reader.readline().rstrip("\n")
+        if answer == "none":
+            return None
+        try:
+            return float(answer)
+        except ValueError:
+            raise CaseFailure("weston's input module: first-frame -> %s" % (answer or "no answer"))
+
+    def decorations(self, when):
+        """Has weston offer server-side decorations from now on, chosen "unasked", "asked" or
+        "never" (see the input module)."""
+        self.command("decorations " + when)
 
     def close_window(self, pid, caption):
         self.command("close %d %s" % (pid, caption))

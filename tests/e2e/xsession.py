@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from xwd_png import XwdImage, xwd_to_png
+from xwindows import XWindows
 
 SCREEN = "1024x768x24"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -98,14 +99,13 @@ def start_xvfb(displays, env, log, timeout, extra_args=(), screen=SCREEN):
     raise CaseFailure("no free X display among :%d to :%d" % (displays[0], displays[-1]))
 
 
-def wait_until_windows_are_managed(env, timeout=20.0):
+def wait_until_windows_are_managed(env, x, timeout=20.0):
     """openbox announces itself before it takes windows, and a window mapped in between is never
     shown: seen here for the game's first window, more often with several sessions starting at
     once. So map a probe window until openbox manages one, then close it."""
 
     def probe_listed():
-        result = subprocess.run(["wmctrl", "-l"], env=env, capture_output=True, text=True, timeout=5)
-        return _PROBE_TITLE in result.stdout
+        return any(caption == _PROBE_TITLE for _, _, caption in x.clients())
 
     deadline = time.monotonic() + timeout
     while True:
@@ -253,6 +253,7 @@ class XSession:
         self._processes = []
         self._logs = []
         self.display = None
+        self.x = None  # the display's windows and window manager (xwindows.XWindows)
         self.env = self._base_env()
         # What the session's processes leave behind comes back to this process, to be ended.
         ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1)
@@ -284,6 +285,7 @@ class XSession:
                                           extra_args=["-fbdir", self._fbdir], screen=self._screen)
         self._processes.append(server)
         self.env["DISPLAY"] = self.display
+        self.x = XWindows(self.display)
 
     def _start_window_manager(self, name):
         log = self._log(name + ".log")
@@ -297,13 +299,8 @@ class XSession:
         env = dict(self.env, HOME=self.env["XDG_RUNTIME_DIR"])
         self._processes.append(start_child(argv, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
 
-        def managing():
-            result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                    capture_output=True, text=True, timeout=5)
-            return "window id" in result.stdout
-
-        wait_until("%s to manage the screen" % name, managing, timeout=10)
-        wait_until_windows_are_managed(self.env)
+        wait_until("%s to manage the screen" % name, self.x.managed, timeout=10)
+        wait_until_windows_are_managed(self.env, self.x)
 
     def strays(self):
         """Pids of processes left to the driver that the session did not start itself."""
@@ -340,6 +337,9 @@ class XSession:
         return len(names)
 
     def close(self):
+        if self.x is not None:
+            self.x.close()
+            self.x = None
         stop_processes(self._processes)
         for log in self._logs:
             log.close()

@@ -9,7 +9,6 @@
 #include "platform/controls/paste_guard.h"
 #include "platform/controls/tmemo.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -41,6 +40,12 @@ using MakeField = std::function<Field(QWidget&)>;
 
 // The ways a player brings text into the memo.
 enum class Road { Paste, Drop, Keys, InputMethod };
+
+// Where the memo shows line `number` (a block): the top of a caret there, in the memo's viewport.
+int lineTop(const TMemo& memo, int number)
+{
+    return memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(number))).top();
+}
 
 QString payRows(qsizetype units, const QString& rows)
 {
@@ -252,7 +257,7 @@ void MemoPasteTest::doublingTheTextEndsAtTheLimit()
     QCOMPARE(text.back(), u'7');
 }
 
-// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines, across a page's end.
+// 1.5 MB of pay rows of one digit, cut at the limit: 131,000 lines.
 void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
 {
     GameWindow game(QStringLiteral("100"));
@@ -270,19 +275,22 @@ void MemoPasteTest::megabytesAreCutAtTheLimitAndKeepTheLook()
     QCOMPARE(memo->toPlainText().size(), TMemo::kMostUnits);
     QVERIFY(memo->toPlainText() == before + kept);
     QCOMPARE(memo->size(), size);
-    // Seven whole rows and the top of the eighth, as before; every line one font height below the
-    // one before; after the 100,000th, one line lower for each page of 100,000 lines.
+    const int blocks = memo->document()->blockCount();
+    QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
+    // Seven whole rows and the top of the eighth, as before; wherever the caret goes, its line is
+    // shown whole and every line one font height below the one before.
     const int height = QFontMetrics(memo->font()).height();
     QVERIFY(7 * height <= memo->height() && memo->height() < 8 * height);
-    QTextDocument* document = memo->document();
-    QAbstractTextDocumentLayout* layout = document->documentLayout();
-    // Qt 6.8 lays a long document out as it is shown; the size of the whole asks for all of it.
-    layout->documentSize();
-    const int blocks = document->blockCount();
-    QCOMPARE(blocks, 8 + static_cast<int>(kept.count(u'\n')));
-    const auto top = [&](int number) { return layout->blockBoundingRect(document->findBlockByNumber(number)).top(); };
-    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1})
-        QCOMPARE(top(number), static_cast<qreal>(number + number / 100'000) * height);
+    for (const int number : {0, 7, 8, 9, 10'000, 99'999, 100'000, 100'001, blocks - 1}) {
+        memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(number)));
+        memo->ensureCursorVisible();
+        const int top = lineTop(*memo, number);
+        QVERIFY2(top >= 0 && top + height <= memo->height(), qPrintable(QString::number(number)));
+        if (number > 0)
+            QCOMPARE(top - lineTop(*memo, number - 1), height);
+        if (number + 1 < blocks)
+            QCOMPARE(lineTop(*memo, number + 1) - top, height);
+    }
 }
 
 QTEST_MAIN(MemoPasteTest)

@@ -186,6 +186,8 @@ void TitleBarTest::altF4AndTheMenusCloseTakeTheCloseRoad()
         QCOMPARE(menu->objectName(), QStringLiteral("SystemMenu"));
         QAction* minimise = menu->findChild<QAction*>(QStringLiteral("SystemMenuMinimise"));
         QVERIFY(minimise != nullptr && minimise->isEnabled());
+        QAction* move = menu->findChild<QAction*>(QStringLiteral("SystemMenuMove"));
+        QVERIFY(move != nullptr && move->isEnabled());
         QCOMPARE(menu->defaultAction()->objectName(), QStringLiteral("SystemMenuClose"));
         menu->defaultAction()->trigger();
         menu->close();

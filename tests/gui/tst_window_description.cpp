@@ -10,13 +10,18 @@
 #include "support/scripted_source.h"
 #include "window/Unit1_form.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
 #include <QTextBlock>
 
 namespace {
+
+// Where the memo shows line `number` (a block): the top of a caret there, in the memo's viewport.
+int lineTop(const TMemo& memo, int number)
+{
+    return memo.cursorRect(QTextCursor(memo.document()->findBlockByNumber(number))).top();
+}
 
 QString controlText(QWidget* widget)
 {
@@ -159,31 +164,47 @@ void WindowDescriptionTest::memoLinesAdvanceByTheFontsHeight()
     for (TMemo* memo : {window.Memo1, window.Memo2}) {
         const int height = QFontMetrics(memo->font()).height();
         QCOMPARE(height, 25);
-        QTextDocument* document = memo->document();
-        QCOMPARE(document->blockCount(), 8);
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            QCOMPARE(document->documentLayout()->blockBoundingRect(block).top(),
-                     static_cast<qreal>(block.blockNumber() * height));
+        QCOMPARE(memo->document()->blockCount(), 8);
+        for (int number = 0; number < 8; ++number)
+            QCOMPARE(lineTop(*memo, number), number * height);
     }
     // Seven whole lines in the memo's 185 pixels and the top of the eighth.
     QVERIFY(7 * 25 <= window.Memo1->height() && window.Memo1->height() < 8 * 25);
-    // A line the player adds advances the same way.
+    // A line the player adds advances the same way, and the memo scrolls by whole lines to show it
+    // whole: the second line at the top, the ninth the seventh shown.
     window.Memo1->setFocus(Qt::TabFocusReason);
     window.Memo1->moveCursor(QTextCursor::End);
     QTest::keyClick(window.Memo1, Qt::Key_Return);
     QTest::keyClicks(window.Memo1, QStringLiteral("999"));
-    QTextDocument* document = window.Memo1->document();
-    QCOMPARE(document->blockCount(), 9);
-    QCOMPARE(document->documentLayout()->blockBoundingRect(document->lastBlock()).top(), 8 * 25.0);
+    QCOMPARE(window.Memo1->document()->blockCount(), 9);
+    for (int number = 0; number < 9; ++number)
+        QCOMPARE(lineTop(*window.Memo1, number), (number - 2) * 25);
+    QCOMPARE(window.Memo1->cursorRect().top(), 6 * 25);
     // Emptied and typed anew, or lines pasted in: the same advance.
     QTest::keyClick(window.Memo1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window.Memo1, Qt::Key_Delete);
     QTest::keyClicks(window.Memo1, QStringLiteral("1"));
     QTest::keyClick(window.Memo1, Qt::Key_Return);
     window.Memo1->insertPlainText(QStringLiteral("2\n3\n4"));
-    QCOMPARE(document->blockCount(), 4);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        QCOMPARE(document->documentLayout()->blockBoundingRect(block).top(), block.blockNumber() * 25.0);
+    QCOMPARE(window.Memo1->document()->blockCount(), 4);
+    for (int number = 0; number < 4; ++number)
+        QCOMPARE(lineTop(*window.Memo1, number), number * 25);
+    // A line too long for the memo wraps at its spaces into lines of the same advance.
+    window.Memo1->SetLines({QStringLiteral("111 222 333"), QStringLiteral("444")});
+    QCOMPARE(lineTop(*window.Memo1, 1), 3 * 25);
+    QTextCursor second(window.Memo1->document());
+    second.setPosition(4);
+    QCOMPARE(window.Memo1->cursorRect(second).top(), 25);
+    // Typed into, the line wraps once more and the next line moves down by one line.
+    window.Memo1->setTextCursor(second);
+    QTest::keyClicks(window.Memo1, QStringLiteral("555 "));
+    QCOMPARE(window.Memo1->document()->firstBlock().lineCount(), 4);
+    QCOMPARE(lineTop(*window.Memo1, 1), 4 * 25);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(window.Memo1, Qt::Key_Backspace);
+    QCOMPARE(lineTop(*window.Memo1, 1), 3 * 25);
 }
 
 void WindowDescriptionTest::everyControlIsBuiltAsDescribed()

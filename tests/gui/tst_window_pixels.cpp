@@ -53,6 +53,7 @@ private Q_SLOTS:
     void everyControlShowsItsDescribedGroundAndInk();
     void pixelsShowTheGroundInksAndBox();
     void panelCaptionNeverShows();
+    void memoShowsWhatTheOtherMemoStopsCovering();
     void longNumbersShowFromTheirFirstCharacter();
     void desktopPaletteChangesNoColour();
     void deviceScaleKeepsTheLayout();
@@ -165,6 +166,25 @@ void WindowPixelsTest::pixelsShowTheGroundInksAndBox()
     QVERIFY(image.pixelColor(panel.left(), panel.center().y()) != kOlive);
     QVERIFY(image.pixelColor(panel.left() + 2, panel.center().y()) != kOlive);
     QVERIFY(pixelsOf(image, window.Memo1->geometry(), kOlive) > 1000);
+}
+
+// Memo1 leaves unpainted its right edge, which Memo2 covers; once Memo2 is hidden, or moved off
+// it, that edge shows Memo1's own text, and covered again it shows Memo2's ground.
+void WindowPixelsTest::memoShowsWhatTheOtherMemoStopsCovering()
+{
+    GameWindow game(QStringLiteral("100"));
+    Tchis& window = game.window();
+    window.Memo1->SetLines({QStringLiteral("88888888"), QStringLiteral("88888888")});
+    window.Memo2->SetLines({});
+    const QRect edge = window.Memo1->geometry().intersected(window.Memo2->geometry());
+    QCOMPARE(edge.width(), 6);
+    QCOMPARE(pixelsNear(window.grab().toImage(), edge, kNavy, 40), 0);
+    window.Memo2->hide();
+    QVERIFY(pixelsNear(window.grab().toImage(), edge, kNavy, 40) > 10);
+    window.Memo2->show();
+    QCOMPARE(pixelsNear(window.grab().toImage(), edge, kNavy, 40), 0);
+    window.Memo2->move(window.Memo2->pos() + QPoint(6, 0));
+    QVERIFY(pixelsNear(window.grab().toImage(), edge, kNavy, 40) > 10);
 }
 
 void WindowPixelsTest::panelCaptionNeverShows()

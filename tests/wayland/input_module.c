@@ -3,14 +3,30 @@
  * named by TOLMI_WESTON_CONTROL for one command a line, answering each when it has been done:
  *
  *   windows             one line a top-level window, then ".": pid, view x and y, the window
- *                       geometry x, y, width and height, 1 if activated, then the caption (last,
- *                       so that it may hold spaces); all separated by tabs
+ *                       geometry x, y, width and height, 1 if activated, the frame and first
+ *                       frame's size (below), then the caption (last, so that it may hold
+ *                       spaces); all separated by tabs
  *   move X Y            the pointer to X, Y of the screen
  *   button CODE 1|0     a pointer button (linux/input codes: 272 is the left button) down or up
  *   key CODE 1|0        a key (linux/input codes) down or up
  *   close PID CAPTION   the compositor's close request to that window
  *   grabbed             "1" while the compositor holds the pointer for itself (a window being
  *                       moved), else "0"
+ *   first-frame PID     when that process's first top-level window first showed content (its
+ *                       first commit with a buffer), in seconds of CLOCK_MONOTONIC, or "none"
+ *   decorations WHEN    from now on offers server-side decorations (xdg-decoration, which weston
+ *                       itself does not offer) and chooses to draw every window's frame: at
+ *                       once when the client asks for the window's decoration object ("unasked",
+ *                       as sway), only after the client's set_mode or unset_mode ("asked", as
+ *                       KDE's kwin), or never ("never", which the protocol allows: the client
+ *                       then draws its own frame). Nothing is drawn for such a frame; the
+ *                       windows listing says which windows it was chosen for.
+ *
+ * The windows listing's line has, before the caption, "server" for a window whose frame the module
+ * chose to draw, else "-", then the width and height of the window's first frame where it asked
+ * for a decoration object (else 0 and 0). A choice is sent while the client's request is handled, so
+ * that it comes before the configure that libweston sends once it has read the client's requests:
+ * a client asks with its window's first commit, as the protocol wants.
  *
  * Answers are "ok", or "error: ..." for a command it does not know or a window it cannot find. */
 
@@ -28,10 +44,12 @@
 #include <wayland-server.h>
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -52,13 +70,65 @@ void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t 
 		enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
 void notify_pointer_frame(struct weston_seat *seat);
 
+/* The first frames of the last processes that showed a top-level window, oldest overwritten. */
+#define FIRST_FRAMES 256
+struct first_frame {
+	int pid;
+	struct timespec at;
+};
+/* xdg-decoration-unstable-v1, as its XML describes it: the manager's requests destroy (0) and
+ * get_toplevel_decoration (1, new id and the xdg_toplevel); the decoration object's requests
+ * destroy (0), set_mode (1, the mode) and unset_mode (2), and its one event, configure (0, the
+ * mode: 1 the client's frame, 2 the compositor's). The xdg_toplevel argument's interface is left
+ * unchecked here, as the test clients are well-behaved. */
+enum decorations { DECORATIONS_OFF, DECORATIONS_UNASKED, DECORATIONS_ASKED, DECORATIONS_NEVER };
+enum { DECORATION_SERVER_SIDE = 2 };
+
+static const struct wl_interface *no_types[] = {NULL, NULL};
+static const struct wl_message decoration_requests[] = {
+	{"destroy", "", no_types}, {"set_mode", "u", no_types}, {"unset_mode", "", no_types}};
+static const struct wl_message decoration_events[] = {{"configure", "u", no_types}};
+static const struct wl_interface decoration_interface = {
+	"zxdg_toplevel_decoration_v1", 1, 3, decoration_requests, 1, decoration_events};
+static const struct wl_interface *manager_types[] = {&decoration_interface, NULL};
+static const struct wl_message manager_requests[] = {
+	{"destroy", "", no_types}, {"get_toplevel_decoration", "no", manager_types}};
+static const struct wl_interface manager_interface = {
+	"zxdg_decoration_manager_v1", 1, 2, manager_requests, 0, NULL};
+
 struct control {
 	struct weston_compositor *compositor;
 	struct weston_seat seat;
 	int listen_fd;
 	struct wl_event_source *listen_source;
 	struct wl_listener destroy_listener;
+	struct wl_listener create_surface_listener;
+	struct first_frame first_frames[FIRST_FRAMES];
+	size_t first_frames_used;
 	char path[108];
+	enum decorations decorations;
+	struct wl_global *decoration_manager;
+	struct wl_list decorations_made; /* decoration::link */
+};
+
+struct decoration {
+	struct control *control;
+	struct wl_resource *resource;
+	/* libweston's xdg_toplevel objects carry their desktop surface */
+	struct weston_desktop_surface *toplevel;
+	int server_side;
+	/* the size of the window's first frame, from its first commit with a buffer */
+	int first_width, first_height;
+	struct wl_listener commit_listener, surface_gone_listener;
+	struct wl_list link; /* control::decorations_made */
+};
+
+/* A surface watched until its first commit with content, or until it goes. */
+struct surface_watch {
+	struct control *control;
+	struct weston_surface *surface;
+	struct wl_listener commit_listener;
+	struct wl_listener destroy_listener;
 };
 
 struct client {
@@ -116,6 +186,159 @@ static void move_pointer(struct weston_seat *seat, const struct timespec *time, 
 #endif
 }
 
+static void choose_server_side(struct decoration *decoration)
+{
+	decoration->server_side = 1;
+	wl_resource_post_event(decoration->resource, 0, (uint32_t) DECORATION_SERVER_SIDE);
+}
+
+static void decoration_destroy(struct wl_client *client, struct wl_resource *resource)
+{
+	(void) client;
+	wl_resource_destroy(resource);
+}
+
+static void decoration_asked(struct decoration *decoration)
+{
+	if (decoration->control->decorations == DECORATIONS_ASKED)
+		choose_server_side(decoration);
+}
+
+static void decoration_set_mode(struct wl_client *client, struct wl_resource *resource, uint32_t mode)
+{
+	(void) client;
+	(void) mode;
+	decoration_asked(wl_resource_get_user_data(resource));
+}
+
+static void decoration_unset_mode(struct wl_client *client, struct wl_resource *resource)
+{
+	(void) client;
+	decoration_asked(wl_resource_get_user_data(resource));
+}
+
+static const struct {
+	void (*destroy)(struct wl_client *, struct wl_resource *);
+	void (*set_mode)(struct wl_client *, struct wl_resource *, uint32_t);
+	void (*unset_mode)(struct wl_client *, struct wl_resource *);
+} decoration_implementation = {decoration_destroy, decoration_set_mode, decoration_unset_mode};
+
+static void stop_watching_surface(struct decoration *decoration)
+{
+	wl_list_remove(&decoration->commit_listener.link);
+	wl_list_init(&decoration->commit_listener.link);
+	wl_list_remove(&decoration->surface_gone_listener.link);
+	wl_list_init(&decoration->surface_gone_listener.link);
+}
+
+static void surface_committed(struct wl_listener *listener, void *data)
+{
+	struct decoration *decoration = wl_container_of(listener, decoration, commit_listener);
+	struct weston_surface *surface = data;
+	if (surface->width <= 0 || surface->height <= 0)
+		return;
+	decoration->first_width = surface->width;
+	decoration->first_height = surface->height;
+	stop_watching_surface(decoration);
+}
+
+static void surface_gone(struct wl_listener *listener, void *data)
+{
+	struct decoration *decoration = wl_container_of(listener, decoration, surface_gone_listener);
+	(void) data;
+	stop_watching_surface(decoration);
+	decoration->toplevel = NULL;
+}
+
+static void decoration_gone(struct wl_resource *resource)
+{
+	struct decoration *decoration = wl_resource_get_user_data(resource);
+	stop_watching_surface(decoration);
+	wl_list_remove(&decoration->link);
+	free(decoration);
+}
+
+static void manager_destroy(struct wl_client *client, struct wl_resource *resource)
+{
+	(void) client;
+	wl_resource_destroy(resource);
+}
+
+static void manager_get_toplevel_decoration(struct wl_client *client, struct wl_resource *resource, uint32_t id,
+					    struct wl_resource *toplevel)
+{
+	struct control *control = wl_resource_get_user_data(resource);
+	struct decoration *decoration = calloc(1, sizeof *decoration);
+	if (decoration == NULL) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	decoration->resource = wl_resource_create(client, &decoration_interface, wl_resource_get_version(resource), id);
+	if (decoration->resource == NULL) {
+		free(decoration);
+		wl_client_post_no_memory(client);
+		return;
+	}
+	decoration->control = control;
+	decoration->toplevel = wl_resource_get_user_data(toplevel);
+	wl_list_insert(&control->decorations_made, &decoration->link);
+	struct weston_surface *surface = weston_desktop_surface_get_surface(decoration->toplevel);
+	decoration->commit_listener.notify = surface_committed;
+	wl_signal_add(&surface->commit_signal, &decoration->commit_listener);
+	decoration->surface_gone_listener.notify = surface_gone;
+	wl_signal_add(&surface->destroy_signal, &decoration->surface_gone_listener);
+	wl_resource_set_implementation(decoration->resource, &decoration_implementation, decoration, decoration_gone);
+	if (control->decorations == DECORATIONS_UNASKED)
+		choose_server_side(decoration);
+}
+
+static const struct {
+	void (*destroy)(struct wl_client *, struct wl_resource *);
+	void (*get_toplevel_decoration)(struct wl_client *, struct wl_resource *, uint32_t, struct wl_resource *);
+} manager_implementation = {manager_destroy, manager_get_toplevel_decoration};
+
+static void bind_manager(struct wl_client *client, void *data, uint32_t version, uint32_t id)
+{
+	struct wl_resource *resource = wl_resource_create(client, &manager_interface, (int) version, id);
+	if (resource == NULL) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	wl_resource_set_implementation(resource, &manager_implementation, data, NULL);
+}
+
+static int offer_decorations(struct control *control, const char *when)
+{
+	enum decorations chosen;
+	if (strcmp(when, "unasked") == 0)
+		chosen = DECORATIONS_UNASKED;
+	else if (strcmp(when, "asked") == 0)
+		chosen = DECORATIONS_ASKED;
+	else if (strcmp(when, "never") == 0)
+		chosen = DECORATIONS_NEVER;
+	else
+		return 0;
+	if (control->decoration_manager == NULL) {
+		control->decoration_manager =
+			wl_global_create(control->compositor->wl_display, &manager_interface, 1, control, bind_manager);
+		if (control->decoration_manager == NULL)
+			return 0;
+	}
+	control->decorations = chosen;
+	return 1;
+}
+
+static struct decoration *decoration_of(struct control *control, struct weston_desktop_surface *toplevel)
+{
+	struct decoration *decoration;
+
+	wl_list_for_each(decoration, &control->decorations_made, link) {
+		if (decoration->toplevel == toplevel)
+			return decoration;
+	}
+	return NULL;
+}
+
 static struct weston_desktop_surface *toplevel_of(struct weston_view *view)
 {
 	if (!weston_surface_is_desktop_surface(view->surface))
@@ -134,12 +357,15 @@ static void list_windows(struct client *client)
 			continue;
 		struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
 		const char *title = weston_desktop_surface_get_title(desktop);
+		const struct decoration *decoration = decoration_of(client->control, desktop);
 		int x, y;
 		view_position(view, &x, &y);
-		snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n",
+		snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%d\t%d\t%s\n",
 			 (int) weston_desktop_surface_get_pid(desktop), x, y, geometry.x, geometry.y,
-			 geometry.width, geometry.height,
-			 weston_desktop_surface_get_activated(desktop) ? 1 : 0, title ? title : "");
+			 geometry.width, geometry.height, weston_desktop_surface_get_activated(desktop) ? 1 : 0,
+			 decoration != NULL && decoration->server_side ? "server" : "-",
+			 decoration != NULL ? decoration->first_width : 0, decoration != NULL ? decoration->first_height : 0,
+			 title ? title : "");
 		reply(client, line);
 	}
 	reply(client, ".\n");
@@ -173,6 +399,63 @@ static void update_view_transforms(struct weston_compositor *compositor)
 		weston_view_update_transform(view);
 }
 
+static const struct first_frame *first_frame_of(const struct control *control, int pid)
+{
+	size_t count = control->first_frames_used < FIRST_FRAMES ? control->first_frames_used : FIRST_FRAMES;
+	for (size_t i = 0; i < count; ++i)
+		if (control->first_frames[i].pid == pid)
+			return &control->first_frames[i];
+	return NULL;
+}
+
+static void end_watch(struct surface_watch *watch)
+{
+	wl_list_remove(&watch->commit_listener.link);
+	wl_list_remove(&watch->destroy_listener.link);
+	free(watch);
+}
+
+static void on_surface_commit(struct wl_listener *listener, void *data)
+{
+	struct surface_watch *watch = wl_container_of(listener, watch, commit_listener);
+	struct weston_surface *surface = watch->surface;
+	(void) data;
+
+	if (surface->width <= 0 || !weston_surface_is_desktop_surface(surface))
+		return;
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	struct control *control = watch->control;
+	int pid = (int) weston_desktop_surface_get_pid(weston_surface_get_desktop_surface(surface));
+	if (first_frame_of(control, pid) == NULL) {
+		control->first_frames[control->first_frames_used % FIRST_FRAMES] = (struct first_frame){pid, now};
+		control->first_frames_used++;
+	}
+	end_watch(watch);
+}
+
+static void on_surface_destroy(struct wl_listener *listener, void *data)
+{
+	struct surface_watch *watch = wl_container_of(listener, watch, destroy_listener);
+	(void) data;
+	end_watch(watch);
+}
+
+static void on_create_surface(struct wl_listener *listener, void *data)
+{
+	struct control *control = wl_container_of(listener, control, create_surface_listener);
+	struct weston_surface *surface = data;
+	struct surface_watch *watch = calloc(1, sizeof *watch);
+	if (watch == NULL)
+		return;
+	watch->control = control;
+	watch->surface = surface;
+	watch->commit_listener.notify = on_surface_commit;
+	wl_signal_add(&surface->commit_signal, &watch->commit_listener);
+	watch->destroy_listener.notify = on_surface_destroy;
+	wl_signal_add(&surface->destroy_signal, &watch->destroy_listener);
+}
+
 static void run_command(struct client *client, char *line)
 {
 	struct control *control = client->control;
@@ -202,6 +485,16 @@ static void run_command(struct client *client, char *line)
 	} else if (strcmp(line, "grabbed") == 0) {
 		struct weston_pointer *pointer = weston_seat_get_pointer(&control->seat);
 		reply(client, pointer != NULL && pointer->grab != &pointer->default_grab ? "1\n" : "0\n");
+	} else if (sscanf(line, "first-frame %d", &pid) == 1) {
+		const struct first_frame *frame = first_frame_of(control, pid);
+		char answer[64];
+		if (frame == NULL)
+			snprintf(answer, sizeof answer, "none\n");
+		else
+			snprintf(answer, sizeof answer, "%lld.%09ld\n", (long long) frame->at.tv_sec, frame->at.tv_nsec);
+		reply(client, answer);
+	} else if (strncmp(line, "decorations ", 12) == 0) {
+		reply(client, offer_decorations(control, line + 12) ? "ok\n" : "error: unknown decorations\n");
 	} else if (sscanf(line, "close %d %n", &pid, &offset) == 1 && offset > 0) {
 		reply(client, close_window(control, pid, line + offset) ? "ok\n" : "error: no such window\n");
 	} else {
@@ -267,6 +560,14 @@ static void on_compositor_destroy(struct wl_listener *listener, void *data)
 	struct control *control = wl_container_of(listener, control, destroy_listener);
 	(void) data;
 
+	wl_list_remove(&control->create_surface_listener.link);
+	struct decoration *decoration, *next;
+	wl_list_for_each_safe(decoration, next, &control->decorations_made, link) {
+		wl_list_remove(&decoration->link);
+		wl_list_init(&decoration->link);
+	}
+	if (control->decoration_manager != NULL)
+		wl_global_destroy(control->decoration_manager);
 	wl_event_source_remove(control->listen_source);
 	close(control->listen_fd);
 	unlink(control->path);
@@ -289,6 +590,7 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 	if (control == NULL)
 		return -1;
 	control->compositor = compositor;
+	wl_list_init(&control->decorations_made);
 	strcpy(control->path, path);
 	strcpy(address.sun_path, path);
 
@@ -316,5 +618,7 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 						      control->listen_fd, WL_EVENT_READABLE, on_connection, control);
 	control->destroy_listener.notify = on_compositor_destroy;
 	wl_signal_add(&compositor->destroy_signal, &control->destroy_listener);
+	control->create_surface_listener.notify = on_create_surface;
+	wl_signal_add(&compositor->create_surface_signal, &control->create_surface_listener);
 	return 0;
 }

@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QResizeEvent>
+#include <QRegion>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -43,20 +46,115 @@ QString typedText(const QKeyEvent& event)
     return {};
 }
 
+// Qt's plain-text layout, which lays a block out only when it is shown or asked about, with the
+// lines of a QTextEdit whose lines are set to the font's height: Qt's own advances by the font's
+// line spacing, leading included (30 pixels for the pay table's 25). Each line is the font's
+// leading higher than Qt's plain-text line; the caret keeps Qt's height, reaching that far into
+// the line below, as in a QTextEdit. Every question about a block's place comes through
+// blockBoundingRect, which places the block's lines one under the other. An edit within one block
+// breaks that block into lines again here, at the width Qt gave its lines: Qt's own layout would
+// keep track of the widest line, for a horizontal scroll bar the memo has not, and looks through
+// every block of the text whenever that line gets narrower (a typed character taken away again).
+class LinesAtFontHeight : public QPlainTextDocumentLayout {
+public:
+    explicit LinesAtFontHeight(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (!block.isValid() || !block.isVisible())
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        ensureBlockLayout(block);
+        const qreal leading = fontLeading();
+        QTextLayout* layout = block.layout();
+        qreal y = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            if (line.y() != y)
+                line.setPosition(QPointF(line.x(), y));
+            y += line.height() - leading;
+        }
+        QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+        rect.setHeight(block.next().isValid() ? y : y + document()->documentMargin());
+        return rect;
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QTextDocument* text = document();
+        const QTextBlock block = text->findBlock(from);
+        const bool oneBlock = block.isValid() && block.length() > 0 && block.layout()->lineCount() > 0 &&
+                              text->blockCount() == blocks_ &&
+                              text->findBlock(std::max(0, from + charsRemoved + charsAdded - 1)) == block;
+        if (!oneBlock) {
+            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+            blocks_ = text->blockCount();
+            return;
+        }
+        const qreal before = blockBoundingRect(block).height();
+        const int lines = text->lineCount();
+        breakIntoLines(block);
+        if (blockBoundingRect(block).height() == before) {
+            Q_EMIT updateBlock(block);
+            return;
+        }
+        if (text->lineCount() != lines)
+            Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update(QRectF(0., -text->documentMargin(), 1e9, 1e9));
+    }
+
+private:
+    // The block's lines again, as Qt's plain-text layout breaks them, at the width its lines have.
+    void breakIntoLines(const QTextBlock& block) const
+    {
+        QTextLayout* layout = block.layout();
+        const qreal width = layout->lineAt(0).width();
+        const qreal margin = document()->documentMargin();
+        layout->setTextOption(document()->defaultTextOption());
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, 0)); // placed one under the other by blockBoundingRect
+        }
+        layout->endLayout();
+        QTextBlock(block).setLineCount(layout->lineCount());
+    }
+
+    // What Qt's line spacing adds under the font's height, rounded as Qt rounds a line's height.
+    qreal fontLeading() const
+    {
+        const QFont font = document()->defaultFont();
+        if (font != font_) {
+            font_ = font;
+            leading_ = std::ceil(QFontMetricsF(font).lineSpacing()) - QFontMetrics(font).height();
+        }
+        return leading_;
+    }
+
+    int blocks_ = 1; // the block count Qt's layout last saw
+    mutable QFont font_;
+    mutable qreal leading_ = 0;
+};
+
 } // namespace
 
 TMemo::TMemo(QWidget* parent) : PasteGuarded(parent)
 {
+    auto* text = new QTextDocument(this);
+    auto* layout = new LinesAtFontHeight(text);
+    layout->setPaintDevice(viewport());
+    text->setDocumentLayout(layout);
+    text->setDefaultFont(font());
+    text->setDocumentMargin(0);
+    setDocument(text);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WordWrap);
-    setAcceptRichText(false);
     setTabChangesFocus(true);
     setFocusPolicy(Qt::StrongFocus);
-    document()->setDocumentMargin(0);
-    fitLineHeight();
 }
 
 qsizetype TMemo::MaxLength() const
@@ -82,17 +180,76 @@ QString TMemo::fitting(const QString& text, qsizetype replaced) const
 
 QStringList TMemo::Lines() const { return toPlainText().split(u'\n'); }
 
-void TMemo::SetLines(const QStringList& lines)
+void TMemo::SetLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+
+bool TMemo::event(QEvent* event)
 {
-    setPlainText(lines.join(u'\n'));
-    fitLineHeight();
+    const bool handled = PasteGuarded::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        leaveOutCoveredPart();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
-void TMemo::changeEvent(QEvent* event)
+bool TMemo::eventFilter(QObject* watched, QEvent* event)
 {
-    QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitLineHeight();
+    // The siblings (and the parent, for siblings added or taken away) whose place decides what
+    // the memo shows.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        if (watched == parent() || watched->parent() == parent())
+            leaveOutCoveredPart();
+        break;
+    default:
+        break;
+    }
+    return PasteGuarded::eventFilter(watched, event);
+}
+
+void TMemo::leaveOutCoveredPart()
+{
+    // A sibling that paints all of itself and is stacked above the memo (later among the parent's
+    // children) hides what lies under it; the viewport's mask leaves that out, so that the memo's
+    // updates stop at the sibling's edge instead of having it painted again over them.
+    QWidget* parent = parentWidget();
+    if (parent == nullptr)
+        return;
+    parent->removeEventFilter(this);
+    parent->installEventFilter(this);
+    const QRect whole = viewport()->rect();
+    QRegion shown(whole);
+    const QObjectList& siblings = parent->children();
+    const qsizetype own = siblings.indexOf(this);
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        auto* sibling = qobject_cast<QWidget*>(siblings[i]);
+        if (sibling == nullptr || sibling == this || sibling->isWindow())
+            continue;
+        sibling->removeEventFilter(this); // once only, and any sibling may be raised over the memo
+        sibling->installEventFilter(this);
+        const bool paintsItsWhole = qobject_cast<TMemo*>(sibling) != nullptr || sibling->autoFillBackground();
+        if (i < own || sibling->isHidden() || !paintsItsWhole)
+            continue;
+        const QRegion covered = sibling->mask().isEmpty() ? QRegion(sibling->rect()) : sibling->mask();
+        shown -= covered.translated(viewport()->mapFrom(parent, sibling->pos()));
+    }
+    if (shown == QRegion(whole))
+        viewport()->clearMask();
+    else if (viewport()->mask() != shown)
+        viewport()->setMask(shown);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -128,10 +285,8 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
 
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    // QTextEdit inserts pasted or dropped text as a fragment whose lines come in with the default
-    // block format, and would advance by the font's line spacing. Text inserted at the cursor
-    // takes the format of the line it goes into. Qt takes Markdown that comes first and alone as
-    // formatted text even where rich text is refused; the memo takes its plain text.
+    // Qt takes Markdown that comes first and alone as formatted text even in a plain-text field;
+    // the memo takes its plain text.
     QString text;
     if (source != nullptr && source->hasText())
         text = source->text();
@@ -150,44 +305,4 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     cursor.insertText(fits);
     setTextCursor(cursor);
     ensureCursorVisible();
-}
-
-void TMemo::resizeEvent(QResizeEvent* event)
-{
-    QTextEdit::resizeEvent(event);
-    boundPages();
-}
-
-void TMemo::boundPages()
-{
-    // QTextEdit lays its document out as one page with no bottom (page height -1). Qt 6.4's layout
-    // of such a page slows to a crawl once the text is taller than about 8.4 million pixels: a
-    // paste of a megabyte of pay rows froze the window for minutes, in a plain QTextEdit too.
-    // Pages of 100,000 lines (2.5 million pixels at the window's size) keep the layout fast. A
-    // line that would reach past a page's end starts the next page, so from the 100,000th line on
-    // the lines stand one line lower for each page: far below anything the memo shows. QTextEdit
-    // sets the page again whenever the width changes, so the page height follows each resize.
-    // Past the height that Qt's fixed-point coordinates hold (about 33.5 million pixels, 1.3
-    // million lines) the layout stalls all the same, pages or not: MaxLength keeps the player's
-    // text below it.
-    constexpr int kLinesPerPage = 100'000;
-    const QSizeF page = document()->pageSize();
-    const qreal height = static_cast<qreal>(QFontMetrics(font()).height()) * kLinesPerPage;
-    if (page.height() != height)
-        document()->setPageSize(QSizeF(page.width(), height));
-}
-
-void TMemo::fitLineHeight()
-{
-    // Qt would add the font's leading under every line. A new line typed or pasted takes the
-    // format of the line it was split from, so setting every line now covers later ones too.
-    QTextBlockFormat format;
-    const QFontMetricsF metrics(font());
-    format.setLineHeight(QFontMetrics(font()).height() - std::ceil(metrics.lineSpacing()),
-                         QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
-    document()->clearUndoRedoStacks();
-    boundPages();
 }

@@ -67,11 +67,33 @@ struct WaylandClient {
     }
 };
 
+// What the game asks the compositor once, on a short connection of these questions' own (Qt's
+// connection is its own business, and the answers do not change while the game runs): whether it
+// offers server-side decorations, and whether it can minimise a window.
+struct CompositorFacts {
+    bool offersFrames = false;
+    bool canMinimise = true;
+};
+
+// The globals the questions need, from the compositor's list.
+struct Globals {
+    bool decorationManager = false;
+    std::uint32_t compositor = 0;
+    std::uint32_t wmBase = 0, wmBaseVersion = 0;
+};
+
 // wl_registry's events: global (name, interface, version) and global_remove (name).
-void global(void* data, wl_proxy*, std::uint32_t, const char* interface, std::uint32_t)
+void global(void* data, wl_proxy*, std::uint32_t name, const char* interface, std::uint32_t version)
 {
+    auto& globals = *static_cast<Globals*>(data);
     if (std::strcmp(interface, kDecorationManager) == 0)
-        *static_cast<bool*>(data) = true;
+        globals.decorationManager = true;
+    else if (std::strcmp(interface, "wl_compositor") == 0)
+        globals.compositor = name;
+    else if (std::strcmp(interface, "xdg_wm_base") == 0) {
+        globals.wmBase = name;
+        globals.wmBaseVersion = version;
+    }
 }
 
 void globalRemoved(void*, wl_proxy*, std::uint32_t) {}
@@ -83,28 +105,176 @@ struct RegistryListener {
 
 const RegistryListener registryListener = {global, globalRemoved};
 
-// The compositor's list of globals, read on a short connection of this one question's own:
-// Qt's connection is its own business, and what the list says does not change while it runs.
-bool offersDecorationManager()
+// What the probe needs of xdg-shell and the core protocol, as their XML describes it. Since
+// version 5 a compositor tells each toplevel, before its first configure, what it can do with it
+// (wm_capabilities: 1 the window menu, 2 maximise, 3 full screen, 4 minimise). The game's own
+// toplevels are Qt's, whose events only Qt hears, so a toplevel of the probe's own, never shown,
+// hears it: made, committed once without contents, and destroyed once configured.
+constexpr std::uint32_t kWmCapabilitiesVersion = 5;
+constexpr std::uint32_t kMinimiseCapability = 4;
+constexpr std::uint32_t kCreateSurface = 0, kDestroySurface = 0, kCommit = 6;
+constexpr std::uint32_t kDestroyWmBase = 0, kGetXdgSurface = 2, kPong = 3;
+constexpr std::uint32_t kDestroyXdgSurface = 0, kGetToplevel = 1, kDestroyToplevel = 0;
+constexpr int kMostProbeRoundTrips = 4;
+
+const wl_interface* probeNoTypes[] = {nullptr, nullptr, nullptr};
+const wl_message surfaceRequests[] = {
+    {"destroy", "", probeNoTypes}, {"attach", "?oii", probeNoTypes},          {"damage", "iiii", probeNoTypes},
+    {"frame", "n", probeNoTypes},  {"set_opaque_region", "?o", probeNoTypes}, {"set_input_region", "?o", probeNoTypes},
+    {"commit", "", probeNoTypes}};
+const wl_message surfaceEvents[] = {{"enter", "o", probeNoTypes}, {"leave", "o", probeNoTypes}};
+const wl_interface surfaceInterface = {"wl_surface", 1, 7, surfaceRequests, 2, surfaceEvents};
+const wl_interface* createSurfaceTypes[] = {&surfaceInterface};
+const wl_message compositorRequests[] = {{"create_surface", "n", createSurfaceTypes}};
+const wl_interface compositorInterface = {"wl_compositor", 1, 1, compositorRequests, 0, nullptr};
+const wl_message toplevelEvents[] = {{"configure", "iia", probeNoTypes},
+                                     {"close", "", probeNoTypes},
+                                     {"configure_bounds", "4ii", probeNoTypes},
+                                     {"wm_capabilities", "5a", probeNoTypes}};
+const wl_message toplevelRequests[] = {{"destroy", "", probeNoTypes}};
+const wl_interface toplevelInterface = {"xdg_toplevel", 5, 1, toplevelRequests, 4, toplevelEvents};
+const wl_interface* getToplevelTypes[] = {&toplevelInterface};
+const wl_message xdgSurfaceRequests[] = {{"destroy", "", probeNoTypes}, {"get_toplevel", "n", getToplevelTypes}};
+const wl_message xdgSurfaceEvents[] = {{"configure", "u", probeNoTypes}};
+const wl_interface xdgSurfaceInterface = {"xdg_surface", 5, 2, xdgSurfaceRequests, 1, xdgSurfaceEvents};
+const wl_interface* getXdgSurfaceTypes[] = {&xdgSurfaceInterface, &surfaceInterface};
+const wl_message wmBaseRequests[] = {{"destroy", "", probeNoTypes},
+                                     {"create_positioner", "n", probeNoTypes},
+                                     {"get_xdg_surface", "no", getXdgSurfaceTypes},
+                                     {"pong", "u", probeNoTypes}};
+const wl_message wmBaseEvents[] = {{"ping", "u", probeNoTypes}};
+const wl_interface wmBaseInterface = {"xdg_wm_base", 5, 4, wmBaseRequests, 1, wmBaseEvents};
+
+struct ProbeToplevel {
+    const WaylandClient* client = nullptr;
+    bool configured = false;
+    bool canMinimise = true;
+};
+
+void toplevelConfigured(void*, wl_proxy*, std::int32_t, std::int32_t, wl_array*) {}
+void toplevelClosed(void*, wl_proxy*) {}
+void toplevelBounds(void*, wl_proxy*, std::int32_t, std::int32_t) {}
+
+void toplevelCapabilities(void* data, wl_proxy*, wl_array* capabilities)
 {
+    auto& probe = *static_cast<ProbeToplevel*>(data);
+    probe.canMinimise = false;
+    const auto* capability = static_cast<const std::uint32_t*>(capabilities->data);
+    for (std::size_t i = 0; i < capabilities->size / sizeof(std::uint32_t); ++i) {
+        if (capability[i] == kMinimiseCapability)
+            probe.canMinimise = true;
+    }
+}
+
+struct ToplevelListener {
+    void (*configure)(void*, wl_proxy*, std::int32_t, std::int32_t, wl_array*);
+    void (*close)(void*, wl_proxy*);
+    void (*configureBounds)(void*, wl_proxy*, std::int32_t, std::int32_t);
+    void (*wmCapabilities)(void*, wl_proxy*, wl_array*);
+};
+const ToplevelListener toplevelListener = {toplevelConfigured, toplevelClosed, toplevelBounds, toplevelCapabilities};
+
+void xdgSurfaceConfigured(void* data, wl_proxy*, std::uint32_t)
+{
+    static_cast<ProbeToplevel*>(data)->configured = true;
+}
+struct XdgSurfaceListener {
+    void (*configure)(void*, wl_proxy*, std::uint32_t);
+};
+const XdgSurfaceListener xdgSurfaceListener = {xdgSurfaceConfigured};
+
+void pinged(void* data, wl_proxy* wmBase, std::uint32_t serial)
+{
+    const WaylandClient& client = *static_cast<ProbeToplevel*>(data)->client;
+    client.marshalFlags(wmBase, kPong, nullptr, client.version(wmBase), 0, serial);
+}
+struct WmBaseListener {
+    void (*ping)(void*, wl_proxy*, std::uint32_t);
+};
+const WmBaseListener wmBaseListener = {pinged};
+
+template <typename Listener>
+void listen(const WaylandClient& client, wl_proxy* proxy, const Listener& listener, void* data)
+{
+    client.addListener(proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener*>(&listener)), data);
+}
+
+// Whether the compositor can minimise a window: false only where it says it cannot, which a
+// compositor of xdg-shell 5 or later says to every toplevel.
+bool probeCanMinimise(const WaylandClient& client, wl_display* display, wl_proxy* registry, const Globals& globals)
+{
+    if (globals.compositor == 0 || globals.wmBase == 0 || globals.wmBaseVersion < kWmCapabilitiesVersion)
+        return true;
+    ProbeToplevel probe;
+    probe.client = &client;
+    wl_proxy* compositor = client.marshalFlags(registry, kBind, &compositorInterface, 1, 0, globals.compositor,
+                                               compositorInterface.name, 1U, nullptr);
+    wl_proxy* wmBase = client.marshalFlags(registry, kBind, &wmBaseInterface, kWmCapabilitiesVersion, 0, globals.wmBase,
+                                           wmBaseInterface.name, kWmCapabilitiesVersion, nullptr);
+    if (compositor == nullptr || wmBase == nullptr) {
+        if (compositor != nullptr)
+            client.destroy(compositor);
+        if (wmBase != nullptr)
+            client.destroy(wmBase);
+        return true;
+    }
+    listen(client, wmBase, wmBaseListener, &probe);
+    wl_proxy* surface = client.marshalFlags(compositor, kCreateSurface, &surfaceInterface, 1, 0, nullptr);
+    wl_proxy* xdgSurface = surface == nullptr ? nullptr
+                                              : client.marshalFlags(wmBase, kGetXdgSurface, &xdgSurfaceInterface,
+                                                                    kWmCapabilitiesVersion, 0, nullptr, surface);
+    wl_proxy* toplevel = xdgSurface == nullptr ? nullptr
+                                               : client.marshalFlags(xdgSurface, kGetToplevel, &toplevelInterface,
+                                                                     kWmCapabilitiesVersion, 0, nullptr);
+    if (toplevel != nullptr) {
+        listen(client, xdgSurface, xdgSurfaceListener, &probe);
+        listen(client, toplevel, toplevelListener, &probe);
+        client.marshalFlags(surface, kCommit, nullptr, 1, 0);
+        // The first configure may come after the answer to the first round trip (wlroots sends
+        // it once it is idle): it is waited for, a few round trips at most.
+        for (int trip = 0; trip < kMostProbeRoundTrips && !probe.configured; ++trip) {
+            if (client.roundtrip(display) < 0)
+                break;
+        }
+        client.marshalFlags(toplevel, kDestroyToplevel, nullptr, kWmCapabilitiesVersion, WL_MARSHAL_FLAG_DESTROY);
+    }
+    if (xdgSurface != nullptr)
+        client.marshalFlags(xdgSurface, kDestroyXdgSurface, nullptr, kWmCapabilitiesVersion, WL_MARSHAL_FLAG_DESTROY);
+    if (surface != nullptr)
+        client.marshalFlags(surface, kDestroySurface, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+    client.marshalFlags(wmBase, kDestroyWmBase, nullptr, kWmCapabilitiesVersion, WL_MARSHAL_FLAG_DESTROY);
+    client.destroy(compositor);
+    return probe.canMinimise;
+}
+
+CompositorFacts probeCompositor(const char* displayName)
+{
+    CompositorFacts facts;
     WaylandClient client;
     if (!client.load())
-        return false;
-    wl_display* display = client.connect(nullptr);
+        return facts;
+    wl_display* display = client.connect(displayName);
     if (display == nullptr)
-        return false;
-    bool offered = false;
+        return facts;
     wl_proxy* registry = client.marshalFlags(reinterpret_cast<wl_proxy*>(display), kGetRegistry,
                                              client.registryInterface, 1, 0, nullptr);
     if (registry != nullptr) {
-        client.addListener(
-            registry, reinterpret_cast<void (**)(void)>(const_cast<RegistryListener*>(&registryListener)), &offered);
-        if (client.roundtrip(display) < 0)
-            offered = false;
+        Globals globals;
+        listen(client, registry, registryListener, &globals);
+        if (client.roundtrip(display) >= 0) {
+            facts.offersFrames = globals.decorationManager;
+            facts.canMinimise = probeCanMinimise(client, display, registry, globals);
+        }
         client.destroy(registry);
     }
     client.disconnect(display);
-    return offered;
+    return facts;
+}
+
+const CompositorFacts& compositorFacts()
+{
+    static const CompositorFacts facts = probeCompositor(nullptr);
+    return facts;
 }
 
 #if TOLMI_QT_NATIVE_INTERFACE
@@ -115,7 +285,8 @@ bool offersDecorationManager()
 // checks them.
 constexpr std::uint32_t kGetToplevelDecoration = 1;
 constexpr std::uint32_t kDestroyDecoration = 0;
-constexpr std::uint32_t kClientSide = 1;
+constexpr std::uint32_t kUnsetMode = 2;
+constexpr std::uint32_t kServerSide = 2;
 
 const wl_interface* noTypes[] = {nullptr, nullptr};
 const wl_message decorationRequests[] = {
@@ -199,12 +370,24 @@ wl_proxy* decorationManager()
 // One window's question to the compositor: a decoration object for its toplevel, made each time
 // the window is shown (Qt makes a new toplevel then) and destroyed before Qt destroys the
 // toplevel on hiding the window, which it does just after QWindow::visibleChanged(false).
+//
+// Compositors answer in their own time: sway chooses as soon as the object is made, KDE's kwin
+// only once the client has said what it prefers (set_mode or unset_mode), and the protocol lets
+// a compositor never choose at all, the client then drawing its frame as it would without the
+// protocol. So the question comes with unset_mode (no preference: the compositor's choice), and
+// the window's first frame follows whatever has been chosen by then: the compositor's frame where
+// it chose to draw it, the game's own where it chose not to or has not chosen. A later choice is
+// followed as it comes.
 class FrameChoice : public QObject {
 public:
     FrameChoice(QWidget& window, std::function<void(bool)> drawOwn)
         : QObject(&window), window_(window), drawOwn_(std::move(drawOwn))
     {
         window.installEventFilter(this);
+        // The manager is bound now, before the window is shown: binding it takes a round trip,
+        // which on show would send the window's first commit ahead of its question, and a
+        // compositor may then configure the window before it has seen the question.
+        decorationManager();
     }
 
     ~FrameChoice() override { withdraw(); }
@@ -215,6 +398,9 @@ protected:
         // A widget is told ShowToParent once its window has been shown, which gave it its toplevel.
         if (watched == &window_ && event->type() == QEvent::ShowToParent)
             ask();
+        else if (watched == handle_ && event->type() == QEvent::Expose && decoration_ != nullptr && !framed_ &&
+                 handle_->isExposed())
+            frameFirst();
         else if (watched == handle_ && event->type() == QEvent::Expose && chosen_ != kNoChoice)
             QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
         else if (watched == handle_ && event->type() == QEvent::PlatformSurface &&
@@ -245,9 +431,23 @@ private:
             return;
         decoration_ = client->marshalFlags(manager, kGetToplevelDecoration, &decorationInterface,
                                            client->version(manager), 0, nullptr, toplevel);
-        if (decoration_ != nullptr)
-            client->addListener(decoration_,
-                                reinterpret_cast<void (**)(void)>(const_cast<DecorationListener*>(&listener)), this);
+        if (decoration_ == nullptr)
+            return;
+        client->addListener(decoration_, reinterpret_cast<void (**)(void)>(const_cast<DecorationListener*>(&listener)),
+                            this);
+        client->marshalFlags(decoration_, kUnsetMode, nullptr, client->version(decoration_), 0);
+        framed_ = false;
+    }
+
+    // The window's first expose, before Qt draws its first frame for it: the frame is the one
+    // chosen so far, the game's own unless the compositor has chosen to draw it. Done at once, so
+    // that the first frame already wears it.
+    void frameFirst()
+    {
+        framed_ = true;
+        const bool own = chosen_ != kServerSide;
+        chosen_ = kNoChoice;
+        drawOwn_(own);
     }
 
     void withdraw()
@@ -276,7 +476,7 @@ private:
     {
         if (chosen_ == kNoChoice)
             return;
-        const bool own = chosen_ == kClientSide;
+        const bool own = chosen_ != kServerSide;
         chosen_ = kNoChoice;
         drawOwn_(own);
     }
@@ -292,6 +492,7 @@ private:
     wl_proxy* decoration_ = nullptr;
     static constexpr std::uint32_t kNoChoice = 0;
     std::uint32_t chosen_ = kNoChoice; // the compositor's latest choice, not yet followed
+    bool framed_ = false;              // the toplevel's first frame has been chosen
 };
 
 const FrameChoice::DecorationListener FrameChoice::listener = {FrameChoice::configured};
@@ -305,10 +506,30 @@ bool CompositorOffersFrames()
 #if TOLMI_WAYLAND_CLIENT
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return false;
-    static const bool offered = offersDecorationManager();
-    return offered;
+    return compositorFacts().offersFrames;
 #else
     return false;
+#endif
+}
+
+bool CompositorCanMinimise()
+{
+#if TOLMI_WAYLAND_CLIENT
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    return compositorFacts().canMinimise;
+#else
+    return true;
+#endif
+}
+
+bool WaylandCompositorCanMinimise(const char* displayName)
+{
+#if TOLMI_WAYLAND_CLIENT
+    return probeCompositor(displayName).canMinimise;
+#else
+    (void)displayName;
+    return true;
 #endif
 }
 

@@ -11,7 +11,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +187,8 @@ public:
             // The window keeps its size: the maximise box is shown, greyed, and does nothing.
             maximise_ = new CaptionBox(this, Glyph::Maximise, "TitleBarMaximise", QStringLiteral("Развернуть"));
             maximise_->setEnabled(false);
+            // Where the compositor says it cannot minimise, the box is greyed, as its menu item.
+            minimise_->setEnabled(CompositorCanMinimise());
             connect(minimise_, &QAbstractButton::clicked, this, [this] { minimise(); });
             auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), &window);
             connect(menuKey, &QShortcut::activated, this, [this] {
@@ -206,12 +210,18 @@ public:
             return;
         setVisible(shown);
         window_.setContentsMargins(margins);
+        // A window sized by its layout takes its new size now, not on the layout's next pass:
+        // the frame may change just before the window's first frame is drawn.
+        if (QLayout* layout = window_.layout())
+            layout->activate();
         window_.update();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (moveArmed_ && armedMoveFilter(watched, event))
+            return true;
         if (watched == &window_) {
             switch (event->type()) {
             case QEvent::Paint:
@@ -224,8 +234,10 @@ protected:
                 break;
             case QEvent::WindowTitleChange:
             case QEvent::WindowIconChange:
-            case QEvent::WindowActivate:
             case QEvent::WindowDeactivate:
+                disarmMove();
+                [[fallthrough]];
+            case QEvent::WindowActivate:
                 update();
                 if (icon_ != nullptr)
                     icon_->update();
@@ -285,6 +297,57 @@ private:
 
     void minimise() { window_.showMinimized(); }
 
+    // Move from the system menu. A window can only ask the compositor to move it with the press
+    // of a button that the compositor has just given it (xdg_toplevel.move wants that press's
+    // serial; weston, for one, also wants it pressed on the window itself), and the menu's click
+    // was the menu's. So the window waits, with the move cursor, for the next press on it: the
+    // left button starts the compositor's move there, and the window follows the pointer until
+    // the button goes up; another button or Esc gives up the move, as does the window going
+    // inactive.
+    void armMove()
+    {
+        if (moveArmed_)
+            return;
+        moveArmed_ = true;
+        window_.setCursor(Qt::SizeAllCursor);
+        qApp->installEventFilter(this);
+    }
+
+    void disarmMove()
+    {
+        if (!moveArmed_)
+            return;
+        moveArmed_ = false;
+        window_.unsetCursor();
+        qApp->removeEventFilter(this);
+    }
+
+    // While a move is armed: the press or key that ends it goes to nothing else.
+    bool armedMoveFilter(QObject* watched, QEvent* event)
+    {
+        const QWidget* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            disarmMove();
+            QWindow* handle = window_.windowHandle();
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && handle != nullptr)
+                handle->startSystemMove();
+            return true;
+        }
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                disarmMove();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
     // The system menu, its top left at `where` on the bar: what the fixed-size window can do
     // enabled, the rest greyed as the classic menu shows them; Close in bold, the default.
     void openMenu(QPoint where)
@@ -293,9 +356,15 @@ private:
             menu_ = new QMenu(&window_);
             menu_->setObjectName(QStringLiteral("SystemMenu"));
             menu_->addAction(QStringLiteral("Восстановить"))->setEnabled(false);
+            QAction* moveItem = menu_->addAction(QStringLiteral("Переместить"));
+            moveItem->setObjectName(QStringLiteral("SystemMenuMove"));
+            // Queued: the menu is gone, with its hold on the pointer, before the move is armed.
+            connect(moveItem, &QAction::triggered, this,
+                    [this] { QMetaObject::invokeMethod(this, [this] { armMove(); }, Qt::QueuedConnection); });
             menu_->addAction(QStringLiteral("Размер"))->setEnabled(false);
             QAction* minimiseItem = menu_->addAction(QStringLiteral("Свернуть"));
             minimiseItem->setObjectName(QStringLiteral("SystemMenuMinimise"));
+            minimiseItem->setEnabled(minimise_->isEnabled());
             connect(minimiseItem, &QAction::triggered, this, [this] { minimise(); });
             menu_->addAction(QStringLiteral("Развернуть"))->setEnabled(false);
             menu_->addSeparator();
@@ -331,6 +400,7 @@ private:
     QAbstractButton* minimise_ = nullptr;
     QAbstractButton* maximise_ = nullptr;
     QMenu* menu_ = nullptr;
+    bool moveArmed_ = false; // Move was chosen in the menu: the next press moves the window
 };
 
 } // namespace
@@ -362,8 +432,8 @@ void UseOwnFrame(QWidget& window, FrameBoxes boxes)
         bar->setShown(true);
         return;
     }
-    // Until the compositor chooses, its frame is taken to be the one: it draws it unless it says
-    // otherwise.
+    // Hidden until the window's first frame, which wears the frame the compositor has chosen by
+    // then (the game's own where it has not chosen).
     bar->setShown(false);
     FollowCompositorFrame(window, [&window](bool drawOwn) { ShowOwnFrame(window, drawOwn); });
 }

@@ -41,7 +41,8 @@ void ForceOwnFrame(bool on);
 // changes (the form does so on the resize event that comes with them).
 // The close box, the system menu's Close and, anywhere on Wayland, Alt+F4 close the window as the
 // compositor's close request does (a dialog takes it as its Cancel); Alt+Space, a click on the
-// icon and a right click on the bar open the system menu. Under X it leaves the window alone.
+// icon and a right click on the bar open the system menu, whose Move has the window's next press
+// start the compositor's move. Under X it leaves the window alone.
 void UseOwnFrame(QWidget& window, FrameBoxes boxes = FrameBoxes::CloseOnly);
 
 // Shows or hides the own frame of a window that UseOwnFrame() gave one, as the window does when

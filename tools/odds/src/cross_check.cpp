@@ -2,6 +2,8 @@
 
 #include "intervals.h"
 
+#include "core/pay_table.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -107,6 +109,29 @@ std::vector<Comparison> compare(const ExactFigures& exact, const SimulationResul
             rows.push_back(aroundMean("return over the first " + std::to_string(n) + " throws",
                                       session.returnOverFirst(n), found->second.ratio(), found->second.standardError(),
                                       z, found->second.count >= kFewestForMean));
+    }
+
+    // The pay rows: how often a throw wins by each, in the long run, over the first throws and
+    // over whole games.
+    const auto ratio = [&](std::string figure, double exactValue, const RatioTally& tally) {
+        return aroundMean(std::move(figure), exactValue, tally.ratio(), tally.standardError(), z,
+                          tally.count >= kFewestForMean);
+    };
+    for (std::size_t r = 0; r < kPayTable.size(); ++r) {
+        const std::string row = "row " + std::to_string(kPayTable[r].triple);
+        if (simulated.longRunHits.count > 0) {
+            const Tally& hits = simulated.longRunRowHits[r];
+            rows.push_back(aroundMean(row + " per throw, long run", run.rowChance[r], hits.mean(), hits.standardError(),
+                                      z, simulated.fewestLongRunThrows >= kFewestLongRunThrows));
+        }
+        for (const std::size_t n : exact.returnThrows) {
+            if (const auto found = simulated.rowChanceOverFirst.find(n); found != simulated.rowChanceOverFirst.end())
+                rows.push_back(ratio(row + " per throw, first " + std::to_string(n), session.rowChanceOverFirst(r, n),
+                                     found->second[r]));
+        }
+        if (session.canEnd)
+            rows.push_back(ratio(row + " per throw, whole game", session.rowChanceOverFirst(r, session.steps.size()),
+                                 simulated.rowChanceOverGame[r]));
     }
     return rows;
 }

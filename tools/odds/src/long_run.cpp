@@ -104,6 +104,8 @@ LongRun longRunOfSpread(std::int32_t spreadCap)
         for (const ThrowOutcome& o : table.at(spread)) {
             if (o.coinsWon > 0)
                 run.hitFrequency += chance * o.chance();
+            if (o.payRow >= 0)
+                run.rowChance[static_cast<std::size_t>(o.payRow)] += chance * o.chance();
             won += chance * o.chance() * o.coinsWon;
             spent += chance * o.chance() * o.coinsSpent;
         }

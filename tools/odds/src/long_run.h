@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/pay_table.h"
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +18,7 @@ struct LongRun {
     double hitFrequency = 0;            // wins per throw
     double returnToPlayer = 0;          // coins won per coin spent
     double meanSpread = 0;
+    std::array<double, kPayTable.size()> rowChance{}; // wins by each pay row per throw
 
     double chanceAt(std::int32_t spread) const;
 };

@@ -7,6 +7,8 @@
 #include "options.h"
 #include "replay.h"
 #include "report.h"
+#include "sheet_json.h"
+#include "text_escapes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,23 +66,32 @@ int run(const tolmi::odds::Options& options)
     bool allWell = true;
     SessionLimits limits;
     limits.endlessThrows = options.endlessThrows;
+    // With --json the sheet is written at the end, as one document; the text goes out stake by stake.
+    std::vector<StakeSheet> sheets;
     for (std::size_t k = 0; k < options.stakes.size(); ++k) {
-        const ExactFigures figures = analyseStake(options.stakes[k], options.returnThrows, limits);
-        if (k == 0) {
-            printWinChances(std::cout, figures);
-            printLongRun(std::cout, figures.longRun);
+        StakeSheet sheet;
+        sheet.figures = analyseStake(options.stakes[k], options.returnThrows, limits);
+        const ExactFigures& figures = sheet.figures;
+        if (!options.json) {
+            if (k == 0) {
+                printWinChances(std::cout, figures);
+                printLongRun(std::cout, figures.longRun);
+            }
+            printSession(std::cout, figures);
+            if (!std::cout)
+                return kBadLineOrOutput;
         }
-        printSession(std::cout, figures);
-        if (!std::cout)
-            return kBadLineOrOutput;
         allWell = allWell && leftOutMass(figures) < kLeftOutLimit;
 
         if (!options.svgPath.empty()) {
             writeCoinsChart(figures.session, options.svgPath);
-            std::cout << "Chart of the coins over the throws written to " << options.svgPath << "\n\n";
+            sheet.chartPath = options.svgPath;
+            if (!options.json)
+                std::cout << "Chart of the coins over the throws written to " << options.svgPath << "\n\n";
         }
         if (options.simulate) {
-            SimulationPlan plan;
+            SimulatedSheet simulated;
+            SimulationPlan& plan = simulated.plan;
             plan.stake = options.stakes[k];
             plan.games = options.games;
             // The widths and the long run are the same for every stake: played with the first.
@@ -93,16 +104,23 @@ int run(const tolmi::odds::Options& options)
             plan.seed = options.seed;
             plan.threads = options.threads;
             const auto started = std::chrono::steady_clock::now();
-            const SimulationResult result = simulate(plan);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            const std::vector<Comparison> rows = compare(figures, result, kStandardErrors);
-            printComparisons(std::cout, rows, plan, result, seconds);
-            if (!std::cout)
-                return kBadLineOrOutput;
-            for (const Comparison& row : rows)
+            simulated.result = simulate(plan);
+            simulated.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            simulated.rows = compare(figures, simulated.result, kStandardErrors);
+            if (!options.json) {
+                printComparisons(std::cout, simulated.rows, plan, simulated.result, simulated.seconds);
+                if (!std::cout)
+                    return kBadLineOrOutput;
+            }
+            for (const Comparison& row : simulated.rows)
                 allWell = allWell && row.agrees();
+            sheet.simulated = std::move(simulated);
         }
+        if (options.json)
+            sheets.push_back(std::move(sheet));
     }
+    if (options.json)
+        writeSheetJson(std::cout, sheets, allWell);
     return allWell ? 0 : 1;
 }
 
@@ -116,6 +134,8 @@ int runAndWrite(const tolmi::odds::Options& options, std::string_view program)
         std::cout << tolmi::odds::versionText();
     else if (options.replay)
         tolmi::odds::writeReplay(std::cout, *options.replay);
+    else if (options.findStart)
+        status = tolmi::odds::writeFindStart(std::cout, std::cerr, *options.findStart);
     else
         status = run(options);
     // The reason of a write that failed on the way, before later calls overwrite it.
@@ -131,7 +151,8 @@ int main(int argc, char** argv)
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const tolmi::odds::ParsedOptions parsed = tolmi::odds::parseOptions(arguments);
     if (!parsed.options) {
-        std::cerr << "tolmi-odds: " << parsed.error << " (see " << program << " --help)\n";
+        // The error quotes what was given, which may hold control characters: shown escaped.
+        std::cerr << "tolmi-odds: " << tolmi::odds::terminalText(parsed.error) << " (see " << program << " --help)\n";
         return kBadLineOrOutput;
     }
     if (!outputOpen()) {
@@ -141,7 +162,7 @@ int main(int argc, char** argv)
     try {
         return runAndWrite(*parsed.options, program);
     } catch (const std::exception& failure) {
-        std::cerr << "tolmi-odds: " << failure.what() << '\n';
+        std::cerr << "tolmi-odds: " << tolmi::odds::terminalText(failure.what()) << '\n';
         return kBadLineOrOutput;
     }
 }

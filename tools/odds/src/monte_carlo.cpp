@@ -3,6 +3,7 @@
 #include "throw_outcomes.h"
 
 #include "core/opening.h"
+#include "core/pay_table.h"
 #include "core/throw_rules.h"
 
 #include <algorithm>
@@ -50,12 +51,22 @@ std::uint64_t share(std::uint64_t total, std::uint64_t job)
 struct JobResult {
     std::map<std::int32_t, Tally> winAtWidth;
     double hits = 0, won = 0, spread = 0, throwsCounted = 0;
+    std::array<double, kPayTable.size()> rowHits{};
     bool longRun = false;
     std::map<std::uint64_t, std::uint64_t> throwsUntilEnd;
     std::uint64_t gamesNotEnded = 0, gamesEnded = 0, throwsPlayed = 0;
     Tally throws, doubled, coinsAtEnd;
     std::map<std::size_t, RatioTally> returnOverFirst;
+    std::map<std::size_t, std::array<RatioTally, kPayTable.size()>> rowChanceOverFirst;
+    std::array<RatioTally, kPayTable.size()> rowChanceOverGame;
 };
+
+// The pay row that a throw won by, or kPayTable.size() for none.
+std::size_t wonRow(std::int32_t roll)
+{
+    const PayRow* row = payRowFor(roll);
+    return row != nullptr ? static_cast<std::size_t>(row - kPayTable.data()) : kPayTable.size();
+}
 
 struct Context {
     const SimulationPlan& plan;
@@ -97,6 +108,8 @@ void runLongRunJob(const Context& context, std::uint64_t job, std::uint64_t thro
         const std::int32_t won = game.Coins - before + context.cost;
         result.hits += won > 0 ? 1 : 0;
         result.won += won;
+        if (won > 0)
+            result.rowHits.at(wonRow(game.Roll)) += 1;
         if (game.Coins < kBottomlessCoins / 2)
             game.Coins = kBottomlessCoins;
     }
@@ -112,11 +125,12 @@ void runGamesJob(const Context& context, std::uint64_t job, std::uint64_t games,
     const std::uint64_t limit = canEnd ? std::numeric_limits<std::uint64_t>::max() : context.plan.endlessThrows;
     const std::int32_t doubleAt = canEnd ? 2 * context.startCoins : std::numeric_limits<std::int32_t>::max();
     std::vector<std::int32_t> coinsAt(context.checkpoints.size());
+    std::vector<RowWins> rowWinsAt(context.checkpoints.size());
     GameState start;
     start.Coins = context.startCoins;
     start.Spread = context.startSpread;
     for (std::uint64_t i = 0; i < games; ++i) {
-        const PlayedGame game = playGame(start, source, limit, doubleAt, context.checkpoints, coinsAt);
+        const PlayedGame game = playGame(start, source, limit, doubleAt, context.checkpoints, coinsAt, rowWinsAt);
         result.throwsPlayed += game.throws;
         if (game.ended) {
             ++result.gamesEnded;
@@ -131,6 +145,13 @@ void runGamesJob(const Context& context, std::uint64_t job, std::uint64_t games,
             const auto made = static_cast<double>(std::min<std::uint64_t>(context.checkpoints[k], game.throws));
             const double spent = made * context.cost;
             result.returnOverFirst[context.checkpoints[k]].add(coinsAt[k] - context.startCoins + spent, spent);
+            auto& rows = result.rowChanceOverFirst[context.checkpoints[k]];
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                rows[r].add(rowWinsAt[k][r], made);
+        }
+        if (canEnd) {
+            for (std::size_t r = 0; r < kPayTable.size(); ++r)
+                result.rowChanceOverGame[r].add(game.rowWins[r], static_cast<double>(game.throws));
         }
     }
 }
@@ -185,22 +206,31 @@ double RatioTally::standardError() const
 }
 
 PlayedGame playGame(GameState game, MersenneSource& source, std::uint64_t limit, std::int32_t doubleAt,
-                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint)
+                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint,
+                    std::vector<RowWins>& rowWinsAtCheckpoint)
 {
-    // The hot path: per throw one call into the core, a compare for the doubling watch and one
-    // for the next checkpoint.
+    // The hot path: per throw one call into the core, a compare for the doubling watch, one for
+    // a win (which only then looks up its row) and one for the next checkpoint.
     PlayedGame played;
+    RowWins wins{};
     std::size_t next = 0;
     std::uint64_t nextCheckpoint = checkpoints.empty() ? 0 : checkpoints.front();
     bool doubled = false;
     std::uint64_t throws = 0;
     while (throws < limit) {
+        const std::int32_t paid = coinsAfterPaying(game.Coins);
         throwOnce(game, source);
         ++throws;
         doubled |= game.Coins >= doubleAt;
+        if (game.Coins != paid) {
+            if (const std::size_t row = wonRow(game.Roll); row < wins.size())
+                ++wins[row];
+        }
         if (throws == nextCheckpoint) {
-            while (next < checkpoints.size() && checkpoints[next] == throws)
+            while (next < checkpoints.size() && checkpoints[next] == throws) {
+                rowWinsAtCheckpoint[next] = wins;
                 coinsAtCheckpoint[next++] = game.Coins;
+            }
             nextCheckpoint = next < checkpoints.size() ? checkpoints[next] : 0;
         }
         if (outOfCoins(game)) {
@@ -210,9 +240,12 @@ PlayedGame playGame(GameState game, MersenneSource& source, std::uint64_t limit,
     }
     played.throws = throws;
     played.doubled = doubled;
-    for (; next < checkpoints.size(); ++next)
+    for (; next < checkpoints.size(); ++next) {
         coinsAtCheckpoint[next] = game.Coins;
+        rowWinsAtCheckpoint[next] = wins;
+    }
     played.coinsAtEnd = game.Coins;
+    played.rowWins = wins;
     return played;
 }
 
@@ -257,6 +290,8 @@ SimulationResult simulate(const SimulationPlan& plan)
             merged.longRunHits.add(r.hits / r.throwsCounted);
             merged.longRunReturn.add(r.won / (r.throwsCounted * context.cost));
             merged.longRunSpread.add(r.spread / r.throwsCounted);
+            for (std::size_t row = 0; row < kPayTable.size(); ++row)
+                merged.longRunRowHits[row].add(r.rowHits[row] / r.throwsCounted);
         }
         for (const auto& [length, games] : r.throwsUntilEnd)
             merged.throwsUntilEnd[length] += games;
@@ -267,6 +302,12 @@ SimulationResult simulate(const SimulationPlan& plan)
         merged.coinsAtEnd.merge(r.coinsAtEnd);
         for (const auto& [n, tally] : r.returnOverFirst)
             merged.returnOverFirst[n].merge(tally);
+        for (const auto& [n, rows] : r.rowChanceOverFirst) {
+            for (std::size_t row = 0; row < rows.size(); ++row)
+                merged.rowChanceOverFirst[n][row].merge(rows[row]);
+        }
+        for (std::size_t row = 0; row < kPayTable.size(); ++row)
+            merged.rowChanceOverGame[row].merge(r.rowChanceOverGame[row]);
         merged.throwsPlayed += r.throwsPlayed;
     }
     return merged;

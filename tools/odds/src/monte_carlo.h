@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/game_state.h"
+#include "core/pay_table.h"
 #include "core/random_source.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -58,6 +60,11 @@ struct SimulationResult {
     Tally throws;
     Tally doubled;
     std::map<std::size_t, RatioTally> returnOverFirst;
+    // Wins by each pay row per throw made: in the long run (one sample per chain), over the
+    // first N throws and over whole games (games that can end only).
+    std::array<Tally, kPayTable.size()> longRunRowHits;
+    std::map<std::size_t, std::array<RatioTally, kPayTable.size()>> rowChanceOverFirst;
+    std::array<RatioTally, kPayTable.size()> rowChanceOverGame;
     Tally coinsAtEnd; // coins after endlessThrows, for games that cannot end
     unsigned threadsUsed = 0;
     std::uint64_t throwsPlayed = 0;
@@ -67,15 +74,18 @@ SimulationResult simulate(const SimulationPlan& plan);
 
 // One game played with the game's own generator, as the hot path plays it: up to `limit`
 // throws, stopping when a throw leaves 0 coins. Records the coins after each throw count in
-// `checkpoints` (ascending; a game that has ended holds 0) and whether Coins ever reached
-// `doubleAt`.
+// `checkpoints` (ascending; a game that has ended holds 0) and the wins by each pay row up to
+// it, and whether Coins ever reached `doubleAt`.
+using RowWins = std::array<std::uint32_t, kPayTable.size()>;
 struct PlayedGame {
     std::uint64_t throws = 0;
     bool ended = false;
     bool doubled = false;
     std::int32_t coinsAtEnd = 0;
+    RowWins rowWins{}; // over the whole game
 };
 PlayedGame playGame(GameState start, MersenneSource& source, std::uint64_t limit, std::int32_t doubleAt,
-                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint);
+                    const std::vector<std::size_t>& checkpoints, std::vector<std::int32_t>& coinsAtCheckpoint,
+                    std::vector<RowWins>& rowWinsAtCheckpoint);
 
 } // namespace tolmi::odds

@@ -2,6 +2,8 @@
 
 #include "core/prompt_limit.h"
 
+#include "start_search.h"
+#include "text_escapes.h"
 #include "time_of_day.h"
 
 #include "core/integer_text.h"
@@ -10,6 +12,9 @@
 
 namespace tolmi::odds {
 namespace {
+
+constexpr std::int64_t kMostThreads = 1024;
+constexpr std::int64_t kMostMinutesAround = 720; // either side: the whole day
 
 // Counts are read by the game's integer text conversion too, and must lie from 1 to `most`.
 std::optional<std::int64_t> positiveCount(std::string_view text, std::int64_t most)
@@ -26,47 +31,10 @@ std::string countError(std::string_view option, std::string_view text, std::int6
            std::to_string(most);
 }
 
-// Only what the stake prompt can hold: UTF-8 text.
-bool isUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 struct RawOptions {
     std::vector<std::string> stakes, throws;
-    std::optional<std::string> games, seed, threads, endlessThrows, svg, replay; // set when given
+    std::optional<std::string> games, seed, threads, endlessThrows, svg, replay, findStart, around,
+        within; // set when given
     bool simulate = false, json = false, help = false, version = false;
 };
 
@@ -80,22 +48,39 @@ std::optional<std::string> readCommandLine(const std::vector<std::string_view>& 
     app.add_option("--stake", raw.stakes)->allow_extra_args(false);
     app.add_option("--throws", raw.throws)->allow_extra_args(false);
     CLI::Option* simulate = app.add_flag("--simulate", raw.simulate);
+    app.add_flag("--json", raw.json);
     const std::vector<std::pair<const char*, std::optional<std::string>*>> single{
         {"--svg", &raw.svg},
         {"--games", &raw.games},
         {"--seed", &raw.seed},
         {"--threads", &raw.threads},
         {"--endless-throws", &raw.endlessThrows},
-        {"--replay", &raw.replay}};
+        {"--replay", &raw.replay},
+        {"--find-start", &raw.findStart},
+        {"--around", &raw.around},
+        {"--within", &raw.within}};
     std::vector<std::string> values(single.size());
     std::vector<CLI::Option*> options;
     for (std::size_t k = 0; k < single.size(); ++k)
         options.push_back(app.add_option(single[k].first, values[k]));
-    CLI::Option* replay = options.back();
-    app.add_flag("--json", raw.json)->needs(replay);
-    replay->excludes(simulate);
-    for (std::size_t k = 0; k + 1 < options.size(); ++k)
-        replay->excludes(options[k]);
+    const auto option = [&](std::string_view name) {
+        for (std::size_t k = 0; k < single.size(); ++k) {
+            if (single[k].first == name)
+                return options[k];
+        }
+        throw std::logic_error("no such option");
+    };
+    // A replay and a search play one game each: none of the sheet's options go with them.
+    for (const char* game : {"--replay", "--find-start"}) {
+        option(game)->excludes(simulate);
+        for (const char* sheet : {"--svg", "--games", "--seed", "--endless-throws"})
+            option(game)->excludes(option(sheet));
+    }
+    option("--replay")->excludes(option("--threads"));
+    option("--replay")->excludes(option("--find-start"));
+    option("--around")->needs(option("--find-start"));
+    option("--within")->needs(option("--around"));
+    option("--around")->needs(option("--within"));
 
     // CLI11 reads a vector of arguments from its back.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -111,6 +96,78 @@ std::optional<std::string> readCommandLine(const std::vector<std::string_view>& 
     return std::nullopt;
 }
 
+// The stake text of one game, as the stake prompt would hold it.
+std::optional<std::string> readStakeText(const RawOptions& raw, std::string_view mode, std::string& stakeText)
+{
+    if (raw.stakes.size() > 1)
+        return std::string(mode) + " plays one game: give at most one --stake";
+    if (raw.throws.size() > 1)
+        return std::string(mode) + " takes at most one --throws";
+    if (!raw.stakes.empty())
+        stakeText = raw.stakes.front();
+    if (!isUtf8(stakeText))
+        return std::string("--stake: the text is not UTF-8, so the stake prompt could not hold it");
+    // A longer text never reaches the game: its prompt holds no more.
+    stakeText = withinPromptLimit(stakeText);
+    return std::nullopt;
+}
+
+// The rolls of --find-start: whole numbers as the roll field shows them, separated by commas.
+std::optional<std::string> readRolls(std::string_view text, std::vector<std::int32_t>& rolls)
+{
+    if (text.empty())
+        return std::string("--find-start needs the rolls seen, in order, separated by commas (333,225,124,343)");
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view item = text.substr(from, comma == std::string_view::npos ? comma : comma - from);
+        const auto roll = parseInteger(item);
+        if (!roll)
+            return "--find-start: '" + std::string(item) + "' is not a roll: give whole numbers separated by commas";
+        rolls.push_back(*roll);
+        if (comma == std::string_view::npos)
+            return std::nullopt;
+        from = comma + 1;
+    }
+}
+
+std::optional<std::string> readFindStart(const RawOptions& raw, Options& options)
+{
+    FindStartRequest request;
+    if (auto error = readRolls(*raw.findStart, request.rolls))
+        return error;
+    if (auto error = readStakeText(raw, "--find-start", request.stakeText))
+        return error;
+    if (!parseInteger(request.stakeText))
+        return "--find-start: with the stake text '" + request.stakeText +
+               "' the game opens with a failure and shows no roll";
+    if (!raw.throws.empty()) {
+        const auto count = positiveCount(raw.throws.front(), kMostThrows);
+        if (!count)
+            return countError("--throws", raw.throws.front(), kMostThrows);
+        request.throws = static_cast<std::size_t>(*count);
+    }
+    if (raw.threads) {
+        const auto count = positiveCount(*raw.threads, kMostThreads);
+        if (!count)
+            return countError("--threads", *raw.threads, kMostThreads);
+        request.threads = static_cast<unsigned>(*count);
+    }
+    if (raw.around) {
+        const ParsedTime time = parseTimeOfDay(*raw.around);
+        if (!time.millisecond)
+            return "--around: " + time.error;
+        const auto minutes = positiveCount(*raw.within, kMostMinutesAround);
+        if (!minutes)
+            return countError("--within", *raw.within, kMostMinutesAround);
+        const SearchSpan span = spanAround(*time.millisecond, static_cast<std::uint32_t>(*minutes));
+        request.first = span.first;
+        request.count = span.count;
+    }
+    request.json = raw.json;
+    options.findStart = std::move(request);
+    return std::nullopt;
+}
+
 std::optional<std::string> readReplay(const RawOptions& raw, Options& options)
 {
     ReplayRequest request;
@@ -118,16 +175,8 @@ std::optional<std::string> readReplay(const RawOptions& raw, Options& options)
     if (!time.millisecond)
         return "--replay: " + time.error;
     request.millisecond = *time.millisecond;
-    if (raw.stakes.size() > 1)
-        return std::string("--replay plays one game: give at most one --stake");
-    if (raw.throws.size() > 1)
-        return std::string("--replay takes at most one --throws");
-    if (!raw.stakes.empty())
-        request.stakeText = raw.stakes.front();
-    if (!isUtf8(request.stakeText))
-        return std::string("--stake: the text is not UTF-8, so the stake prompt could not hold it");
-    // A longer text never reaches the game: its prompt holds no more.
-    request.stakeText = withinPromptLimit(request.stakeText);
+    if (auto error = readStakeText(raw, "--replay", request.stakeText))
+        return error;
     if (!raw.throws.empty()) {
         const auto count = positiveCount(raw.throws.front(), kMostThrows);
         if (!count)
@@ -161,7 +210,7 @@ std::optional<std::string> readOdds(const RawOptions& raw, Options& options)
     std::int64_t read[4] = {0, 0, 0, 0};
     const Count counts[4] = {{"--games", raw.games, 1'000'000'000},
                              {"--seed", raw.seed, 2'147'483'647},
-                             {"--threads", raw.threads, 1024},
+                             {"--threads", raw.threads, kMostThreads},
                              {"--endless-throws", raw.endlessThrows, static_cast<std::int64_t>(kMostEndlessThrows)}};
     for (std::size_t k = 0; k < 4; ++k) {
         if (!counts[k].text)
@@ -185,6 +234,7 @@ std::optional<std::string> readOdds(const RawOptions& raw, Options& options)
         options.svgPath = *raw.svg;
     }
     options.simulate = raw.simulate;
+    options.json = raw.json;
     if (options.stakes.empty())
         options.stakes.push_back(100);
     if (options.returnThrows.empty())
@@ -207,7 +257,14 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments)
     Options options;
     options.help = raw.help;
     options.version = raw.version;
-    if (auto error = raw.replay ? readReplay(raw, options) : readOdds(raw, options)) {
+    std::optional<std::string> error;
+    if (raw.replay)
+        error = readReplay(raw, options);
+    else if (raw.findStart)
+        error = readFindStart(raw, options);
+    else
+        error = readOdds(raw, options);
+    if (error) {
         parsed.error = std::move(*error);
         return parsed;
     }
@@ -222,10 +279,14 @@ std::string usageText(std::string_view program)
     text += " [options]\n       ";
     text += program;
     text += R"( --replay TIME [--stake TEXT] [--throws N] [--json]
+       )";
+    text += program;
+    text += R"( --find-start R1,R2,... [--stake TEXT] [--around TIME --within MINUTES]
+                  [--throws N] [--json] [--threads N]
 
 The odds of the Tolmi slot game, worked out exactly from its rules (the game's own core
 plays every outcome of a throw), and on request checked by simulating the game; or one
-game replayed throw by throw from the moment it started.
+game replayed throw by throw from the moment it started, or found from the rolls it showed.
 
 Options (a value follows as the next argument or after "=", as in --stake=250):
   --stake TEXT        a stake in roubles, read like the game's stake prompt reads it
@@ -244,6 +305,8 @@ Options (a value follows as the next argument or after "=", as in --stake=250):
   --threads N         simulation threads (default: one per core)
   --endless-throws N  throws worked out for a stake that opens with no coins, a game
                       that never ends (default 1000, at most 3000)
+  --json              print the sheet as one JSON document instead: every figure of the
+                      text, each number with all its digits (the simulation's too)
   -h, --help          show this text
   --version           show the version
 
@@ -260,9 +323,30 @@ so that moment, the stake text and the clicks decide every throw.
   --json              print JSON lines instead: one object for the opening, one a throw and
                       one for the end
 
+Finding the start: the game never shows the moment it started, but its first rolls follow
+from it. Every millisecond of the UTC day (86,400,000 of them) is tried on every core, in a
+few seconds.
+  --find-start R1,R2,...
+                      the rolls seen, in the order of the throws, separated by commas; prints
+                      every start moment whose game shows them, one a line (HH:MM:SS.mmm and
+                      the millisecond of the day, as --replay takes them), then, when exactly
+                      one fits, that game as --replay prints it
+  --stake TEXT        the text answered to the stake prompt (default 100); it must be an
+                      integer, or the game shows no roll
+  --around TIME       search only the moments within --within MINUTES (1 to 720) of TIME,
+  --within MINUTES    across midnight where the span reaches it
+  --throws N          the replay of a single fit stops after N throws
+  --json              print JSON lines instead: one object a moment, then the replay's lines
+  --threads N         search threads (default: one per core the process may use)
+How many rolls: each roll fits about one moment in a hundred, or fewer, so four rolls
+usually leave the true moment alone (three leave some twenty of the day); a stake of 2
+roubles or less, whose first throws draw over widths -1, -2, ..., needs seven. When several
+moments fit, the rolls given do not yet tell those games apart: add the rolls that came
+next. A game shows no roll after the throw that leaves it no coins.
+
 Exit status: 0 when all is well, 1 when a simulated figure disagrees with the exact one
-or the truncation leaves out 1e-9 or more, 2 for a wrong command line or output that
-cannot be written.
+or the truncation leaves out 1e-9 or more, or when no start moment fits the rolls; 2 for
+a wrong command line or output that cannot be written.
 )";
     return text;
 }

@@ -10,7 +10,7 @@
 // The command line of tolmi-odds.
 namespace tolmi::odds {
 
-inline constexpr std::size_t kMostEndlessThrows = 3000; // the grid of such a game grows as its square
+inline constexpr std::size_t kMostEndlessThrows = 3000; // a tenth of a second or so
 inline constexpr std::size_t kMostThrows = 1'000'000;
 
 // One game replayed from the millisecond of the UTC day at which it started.
@@ -19,6 +19,17 @@ struct ReplayRequest {
     std::string stakeText = "100";     // as typed into the stake prompt
     std::optional<std::size_t> throws; // empty: until the game ends
     bool json = false;
+};
+
+// The start moments of the UTC day whose game shows the rolls a player saw.
+struct FindStartRequest {
+    std::vector<std::int32_t> rolls;   // in the order of the throws, at least one
+    std::string stakeText = "100";     // as typed into the stake prompt
+    std::uint32_t first = 0;           // the moments searched: from this millisecond of the day
+    std::uint32_t count = 86'400'000;  // on, this many (past midnight to 00:00:00.000)
+    std::optional<std::size_t> throws; // the replay of a single fit: empty, until the game ends
+    bool json = false;
+    unsigned threads = 0; // 0: one per core
 };
 
 struct Options {
@@ -30,7 +41,9 @@ struct Options {
     unsigned threads = 0; // 0: one per core
     std::string svgPath;  // empty: no chart
     std::size_t endlessThrows = 1000;
-    std::optional<ReplayRequest> replay; // set: replay one game instead of working out the odds
+    std::optional<ReplayRequest> replay;       // set: replay one game instead of working out the odds
+    std::optional<FindStartRequest> findStart; // set: find when a game started instead
+    bool json = false;                         // the sheet as one JSON document
     bool help = false;
     bool version = false;
 };

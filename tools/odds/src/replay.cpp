@@ -1,5 +1,7 @@
 #include "replay.h"
 
+#include "start_search.h"
+#include "text_escapes.h"
 #include "time_of_day.h"
 
 #include "core/failure_text.h"
@@ -11,6 +13,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace tolmi::odds {
 namespace {
@@ -27,24 +31,6 @@ std::string failureBoxText(std::string_view text)
     if (!message.empty() && wantsFullStop(static_cast<unsigned char>(message.back())))
         message += '.';
     return message;
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
 }
 
 // Characters, not bytes, so that Cyrillic messages line up.
@@ -65,6 +51,17 @@ std::string number(long long value, int width)
 
 } // namespace
 
+std::optional<GameState> openedGame(std::string_view stakeText)
+{
+    const std::optional<std::int32_t> stake = parseInteger(stakeText);
+    if (!stake)
+        return std::nullopt;
+    GameState game;
+    game.Coins = coinsForStake(*stake);
+    game.Spread = startingSpread(game.Coins, game.Spread);
+    return game;
+}
+
 ReplaySummary writeReplay(std::ostream& out, const ReplayRequest& request)
 {
     const std::string time = formatTimeOfDay(request.millisecond);
@@ -74,14 +71,8 @@ ReplaySummary writeReplay(std::ostream& out, const ReplayRequest& request)
 
     // The game as it opens: the seed first, then the stake prompt's answer.
     MersenneSource source(request.millisecond);
-    GameState game;
-    std::string failure;
-    if (stake) {
-        game.Coins = coinsForStake(*stake);
-        game.Spread = startingSpread(game.Coins, game.Spread);
-    } else {
-        failure = failureBoxText(request.stakeText);
-    }
+    GameState game = openedGame(request.stakeText).value_or(GameState{});
+    const std::string failure = stake ? std::string() : failureBoxText(request.stakeText);
 
     if (json) {
         out << "{\"event\":\"opening\",\"time\":\"" << time << "\",\"seed\":" << request.millisecond
@@ -93,12 +84,12 @@ ReplaySummary writeReplay(std::ostream& out, const ReplayRequest& request)
                 << "}\n";
     } else {
         out << "Game started at " << time << " UTC (seed " << request.millisecond << "), stake text '"
-            << request.stakeText << "'\n";
+            << terminalText(request.stakeText) << "'\n";
         if (stake) {
             out << "Opening: " << *stake << " roubles give " << game.Coins << " coins, Spread " << game.Spread << "\n"
                 << "throw   roll      coins  message               Spread\n";
         } else {
-            out << "Opening fails: the failure box says \"" << failure << "\"\n"
+            out << "Opening fails: the failure box says \"" << terminalText(failure) << "\"\n"
                 << "The coin field keeps its text '" << kUnopenedCoinField << "', so every throw fails on it:\n"
                 << "throw  failure\n";
         }
@@ -138,6 +129,44 @@ ReplaySummary writeReplay(std::ostream& out, const ReplayRequest& request)
             << "; the game goes on.\n";
     }
     return summary;
+}
+
+int writeFindStart(std::ostream& out, std::ostream& err, const FindStartRequest& request)
+{
+    const std::optional<GameState> opening = openedGame(request.stakeText);
+    if (!opening)
+        throw std::invalid_argument("a stake text that is no integer opens no game to search");
+    const std::vector<std::uint32_t> starts =
+        findStarts(*opening, request.rolls, {request.first, request.count}, request.threads);
+
+    for (const std::uint32_t seed : starts) {
+        if (request.json)
+            out << "{\"event\":\"start\",\"time\":\"" << formatTimeOfDay(seed) << "\",\"seed\":" << seed << "}\n";
+        else
+            out << formatTimeOfDay(seed) << "  " << seed << '\n';
+    }
+    if (starts.empty()) {
+        std::string rolls;
+        for (const std::int32_t roll : request.rolls)
+            rolls += (rolls.empty() ? "" : ",") + std::to_string(roll);
+        err << "tolmi-odds: no start moment " << (request.count < kMillisecondsPerDay ? "searched" : "of the UTC day")
+            << " shows the rolls " << rolls << " with the stake text '" << terminalText(request.stakeText) << "'\n";
+        return 1;
+    }
+    if (starts.size() == 1) {
+        if (!request.json)
+            out << "One start moment fits. The game from there:\n";
+        ReplayRequest replay;
+        replay.millisecond = starts.front();
+        replay.stakeText = request.stakeText;
+        replay.throws = request.throws;
+        replay.json = request.json;
+        writeReplay(out, replay);
+    } else if (!request.json) {
+        out << starts.size() << " start moments fit: these rolls do not yet tell their games apart; "
+            << "give the rolls that followed as well.\n";
+    }
+    return 0;
 }
 
 } // namespace tolmi::odds

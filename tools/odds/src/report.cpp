@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace tolmi::odds {
 namespace {
@@ -42,46 +43,78 @@ void row(std::ostream& out, const std::string& name, const std::string& value)
     out << "  " << name << std::string(name.size() < 46 ? 46 - name.size() : 1, ' ') << value << '\n';
 }
 
-// The widest offset that can still win: the highest triple less the lowest.
-std::int32_t widestWinningOffset()
-{
-    const auto [lowest, highest] = std::minmax_element(kTripleForDigit.begin(), kTripleForDigit.end());
-    return *highest - *lowest;
-}
-
-// Widths of one sign in bands of equal count of winning pairs. Past the widest winning offset
-// nothing changes any more, so the last band is open-ended.
 void printBands(std::ostream& out, std::int32_t step)
 {
-    const std::int32_t last = step * (widestWinningOffset() + 1);
     const std::string w = step > 0 ? "w" : "|w|";
-    const auto print = [&](std::int32_t from, std::int32_t to, bool open) {
-        const WinChance chance = winChanceAtWidth(from);
-        std::string widths = "w = " + std::to_string(from);
-        if (open)
+    for (const WidthBand& band : widthBands(step)) {
+        std::string widths = "w = " + std::to_string(band.from);
+        if (band.open)
             widths += step > 0 ? " and above" : " and below";
-        else if (to != from)
-            widths += " to " + std::to_string(to);
+        else if (band.to != band.from)
+            widths += " to " + std::to_string(band.to);
         std::string text = "never wins";
-        if (chance.winningPairs > 0) {
-            text = std::to_string(chance.winningPairs) + "/(" + std::to_string(chance.allPairs / std::abs(from)) + w +
-                   ") = " + format("%.6g", chance.value());
-            if (!open && to != from)
-                text += " .. " + format("%.6g", winChanceAtWidth(to).value());
+        if (band.atFrom.winningPairs > 0) {
+            text = std::to_string(band.atFrom.winningPairs) + "/(" +
+                   std::to_string(band.atFrom.allPairs / std::abs(band.from)) + w +
+                   ") = " + format("%.6g", band.atFrom.value());
+            if (!band.open && band.to != band.from)
+                text += " .. " + format("%.6g", band.atTo.value());
         }
         row(out, widths, text);
-    };
-    std::int32_t bandStart = step;
-    std::int64_t bandPairs = winChanceAtWidth(step).winningPairs;
-    for (std::int32_t width = step + step; width != last + step; width += step) {
-        const std::int64_t pairs = winChanceAtWidth(width).winningPairs;
-        if (pairs != bandPairs) {
-            print(bandStart, width - step, false);
-            bandStart = width;
-            bandPairs = pairs;
-        }
     }
-    print(bandStart, last, true);
+}
+
+// The pay rows of one stake over the listed throw counts and the whole game: the chance that a
+// throw made wins each row, the part of the return it pays, and its expected wins in a game.
+void printPayRows(std::ostream& out, const ExactFigures& figures)
+{
+    const Session& s = figures.session;
+    struct Column {
+        std::string heading;
+        std::size_t throws;
+    };
+    std::vector<Column> columns;
+    for (const std::size_t n : figures.returnThrows) {
+        if (n <= s.steps.size() || s.canEnd)
+            columns.push_back({"first " + std::to_string(n), n});
+    }
+    if (s.canEnd)
+        columns.push_back({"whole game", s.steps.size()});
+    else if (std::none_of(columns.begin(), columns.end(), [&](const Column& c) { return c.throws == s.steps.size(); }))
+        columns.push_back({"first " + std::to_string(s.steps.size()), s.steps.size()});
+    const auto table = [&](const char* title, const auto& cell, bool total) {
+        out << title << "    row   pays";
+        for (const Column& c : columns)
+            out << std::string(c.heading.size() < 13 ? 13 - c.heading.size() : 1, ' ') << c.heading;
+        out << '\n';
+        std::vector<double> sums(columns.size(), 0.0);
+        for (std::size_t r = 0; r < kPayTable.size(); ++r) {
+            out << "    " << kPayTable[r].triple << format("%7.0f", kPayTable[r].coinsWon);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const double value = cell(r, columns[c].throws);
+                sums[c] += value;
+                out << "  " << fixed(value, 9);
+            }
+            out << '\n';
+        }
+        if (total) {
+            out << "    all        ";
+            for (const double sum : sums)
+                out << "  " << fixed(sum, 9);
+            out << '\n';
+        }
+    };
+    table("  pay rows: the chance that a throw made wins each row (the hit frequency in all):\n",
+          [&](std::size_t r, std::size_t n) { return s.rowChanceOverFirst(r, n); }, true);
+    table("  the part of the return to player that each row pays (chance times pay):\n",
+          [&](std::size_t r, std::size_t n) { return s.rowReturnOverFirst(r, n); }, true);
+    if (s.canEnd) {
+        out << "  expected wins of each row in a whole game:";
+        for (std::size_t r = 0; r < kPayTable.size(); ++r)
+            out << (r % 4 == 0 ? "\n   " : "") << "  " << kPayTable[r].triple << ": "
+                << fixed(s.rowWinsOverFirst(r, s.steps.size()), 6);
+        out << '\n';
+    }
 }
 
 } // namespace
@@ -100,11 +133,9 @@ void printWinChances(std::ostream& out, const ExactFigures& figures)
     out << "  negative widths (a game opened with no coins; the offset is one of w .. -1):\n";
     printBands(out, -1);
     out << "  at the widths the cross-check plays:\n";
-    double furthest = 0;
-    for (const auto& [width, chance] : figures.winAtWidth) {
+    for (const auto& [width, chance] : figures.winAtWidth)
         row(out, "w = " + std::to_string(width), fraction(chance) + " = " + fixed(chance.value(), 12));
-        furthest = std::max(furthest, std::abs(builtWinChanceAtWidth(width) - chance.value()));
-    }
+    const double furthest = builtGameDifference(figures);
     out << "  These are the rules' chances (each digit 1 in 9, each offset 1 in |w|). The game as built\n"
            "  draws (x * n) >> 32 from 32-bit words, so each outcome gets 2^32 / n words give or take\n"
            "  one; at the widths above its chance of a win differs from the rules' by at most "
@@ -123,20 +154,21 @@ void printLongRun(std::ostream& out, const LongRun& run)
     row(out, "mean Spread at the start of a throw", fixed(run.meanSpread, 6));
     out << "  distribution of Spread at the start of a throw (share of all throws; every loop of the\n"
            "  chain takes a multiple of 5 throws, so this is a long-run share, not a limit):\n";
-    double shown = 0;
-    for (std::int32_t from = run.lowestSpread; from <= run.spreadCap; from = (from / 10 + 1) * 10) {
-        const std::int32_t to = std::min(run.spreadCap, (from / 10 + 1) * 10 - 1);
-        double chance = 0;
-        for (std::int32_t s = from; s <= to; ++s)
-            chance += run.chanceAt(s);
-        shown += chance;
-        const auto bar = static_cast<std::size_t>(chance * 200 + 0.5);
-        out << "    " << format("%4.0f", from) << " to " << format("%-4.0f", to) << "  " << format("%.3e", chance)
-            << "  " << std::string(bar, '#') << '\n';
-        if (1 - shown < 1e-7) {
-            out << "    above " << to << ": " << scientific(std::max(0.0, 1 - shown)) << '\n';
-            break;
-        }
+    const SpreadBands bands = spreadBands(run);
+    for (const SpreadBand& band : bands.bands) {
+        const auto bar = static_cast<std::size_t>(band.share * 200 + 0.5);
+        out << "    " << format("%4.0f", band.from) << " to " << format("%-4.0f", band.to) << "  "
+            << format("%.3e", band.share) << "  " << std::string(bar, '#') << '\n';
+    }
+    if (bands.restShown)
+        out << "    above " << bands.bands.back().to << ": " << scientific(bands.rest) << '\n';
+    out << "  pay rows (a throw wins a row when its roll equals the row's triple, crossing wins\n"
+           "  included; the return is the chance times the pay, and the rows' returns add up to the\n"
+           "  return to player):\n"
+           "    row   pays       chance       return\n";
+    for (std::size_t r = 0; r < kPayTable.size(); ++r) {
+        out << "    " << kPayTable[r].triple << format("%7.0f", kPayTable[r].coinsWon) << "  "
+            << fixed(run.rowChance[r]) << "  " << fixed(run.rowChance[r] * kPayTable[r].coinsWon) << '\n';
     }
     out << "  truncation: Spread " << run.lowestSpread << " to " << run.spreadCap
         << " worked out; the distribution above the cap holds at most " << scientific(run.massAboveCap) << "\n\n";
@@ -186,6 +218,7 @@ void printSession(std::ostream& out, const ExactFigures& figures)
         row(out, "return to player over the whole game",
             fixed(s.returnOverGame()) + "  (= 1 - " + std::to_string(s.startCoins) + " / expected throws)");
     }
+    printPayRows(out, figures);
     out << "  truncation: Spread " << s.spreadLow << " to " << s.spreadHigh << ", Coins " << s.coinsLow << " to "
         << s.coinsHigh << " carried over " << s.steps.size() << " throws;\n"
         << "  left out by the caps " << scientific(s.leftOut);
@@ -194,6 +227,57 @@ void printSession(std::ostream& out, const ExactFigures& figures)
     out << "; in all " << scientific(leftOutMass(figures))
         << (leftOutMass(figures) < kLeftOutLimit ? " (under 1e-9)" : " (NOT under 1e-9)") << '\n';
     out << "  exact analysis: " << format("%.3f", figures.seconds) << " s\n\n";
+}
+
+std::vector<WidthBand> widthBands(std::int32_t step)
+{
+    // Past the widest winning offset (the highest triple less the lowest) nothing changes any more.
+    const auto [lowest, highest] = std::minmax_element(kTripleForDigit.begin(), kTripleForDigit.end());
+    const std::int32_t last = step * (*highest - *lowest + 1);
+    std::vector<WidthBand> bands;
+    const auto add = [&](std::int32_t from, std::int32_t to, bool open) {
+        bands.push_back({from, to, open, winChanceAtWidth(from), winChanceAtWidth(to)});
+    };
+    std::int32_t bandStart = step;
+    std::int64_t bandPairs = winChanceAtWidth(step).winningPairs;
+    for (std::int32_t width = step + step; width != last + step; width += step) {
+        const std::int64_t pairs = winChanceAtWidth(width).winningPairs;
+        if (pairs != bandPairs) {
+            add(bandStart, width - step, false);
+            bandStart = width;
+            bandPairs = pairs;
+        }
+    }
+    add(bandStart, last, true);
+    return bands;
+}
+
+double builtGameDifference(const ExactFigures& figures)
+{
+    double furthest = 0;
+    for (const auto& [width, chance] : figures.winAtWidth)
+        furthest = std::max(furthest, std::abs(builtWinChanceAtWidth(width) - chance.value()));
+    return furthest;
+}
+
+SpreadBands spreadBands(const LongRun& run)
+{
+    SpreadBands bands;
+    double shown = 0;
+    for (std::int32_t from = run.lowestSpread; from <= run.spreadCap; from = (from / 10 + 1) * 10) {
+        const std::int32_t to = std::min(run.spreadCap, (from / 10 + 1) * 10 - 1);
+        double chance = 0;
+        for (std::int32_t s = from; s <= to; ++s)
+            chance += run.chanceAt(s);
+        shown += chance;
+        bands.bands.push_back({from, to, chance});
+        if (1 - shown < 1e-7) {
+            bands.restShown = true;
+            bands.rest = std::max(0.0, 1 - shown);
+            break;
+        }
+    }
+    return bands;
 }
 
 double leftOutMass(const ExactFigures& figures)

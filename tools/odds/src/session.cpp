@@ -13,9 +13,6 @@
 namespace tolmi::odds {
 namespace {
 
-// Chances below this are dropped from the edges of a row (and counted as left out): they can
-// add up to nothing that shows, and they would keep far corners of the grid alive.
-constexpr double kNegligible = 1e-30;
 constexpr double kLeftOutGoal = 1e-10;
 
 struct StepTotals {
@@ -24,6 +21,7 @@ struct StepTotals {
     double spent = 0;
     double pastSpreadCap = 0; // chance that left the box over its Spread rows
     double pastCoinsCap = 0;  // over its Coins columns
+    std::array<double, kPayTable.size()> rowWins{};
 };
 
 // On x86-64 the loops below are built twice, for AVX2 and for the baseline, and the processor's
@@ -175,6 +173,7 @@ struct PlannedOutcome {
     double coinsSpent;
     std::int32_t spreadAfter;
     std::int32_t coinsChange;
+    std::int32_t payRow;
 };
 struct IncomingOutcome {
     double chance;
@@ -192,8 +191,8 @@ public:
             starts_.push_back(outcomes_.size());
             for (const ThrowOutcome& outcome : table.at(spread)) {
                 outcomes_.push_back({outcome.chance(), static_cast<double>(outcome.coinsWon),
-                                     static_cast<double>(outcome.coinsSpent), outcome.spreadAfter,
-                                     outcome.coinsChange});
+                                     static_cast<double>(outcome.coinsSpent), outcome.spreadAfter, outcome.coinsChange,
+                                     outcome.payRow});
                 const std::int64_t after = std::int64_t{outcome.spreadAfter} - lowest_;
                 if (after >= 0 && after < static_cast<std::int64_t>(spreads))
                     into[static_cast<std::size_t>(after)].push_back({outcome.chance(), spread, outcome.coinsChange});
@@ -275,6 +274,8 @@ StepTotals throwAll(const BandGrid& from, BandGrid& to, const ThrowPlan& plan, T
         for (const PlannedOutcome& outcome : plan.from(spread)) {
             totals.won += rowChance * outcome.chance * outcome.coinsWon;
             totals.spent += rowChance * outcome.chance * outcome.coinsSpent;
+            if (outcome.payRow >= 0)
+                totals.rowWins[static_cast<std::size_t>(outcome.payRow)] += rowChance * outcome.chance;
             const std::int64_t target = to.rowOf(outcome.spreadAfter);
             if (target < 0 || target >= rows) {
                 totals.pastSpreadCap += rowChance * outcome.chance;
@@ -434,6 +435,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
 
     ThrowScratch scratch;
     std::vector<double> byCoins;
+    const double negligible = negligibleChance(session.canEnd);
     const std::int64_t zeroColumn = now.columnOf(0);
     double ended = 0;
     const std::size_t throwLimit = session.canEnd ? limits.throwLimit : static_cast<std::size_t>(endless);
@@ -448,12 +450,13 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
         step.playing = totals.playing;
         step.coinsWon = totals.won;
         step.coinsSpent = totals.spent;
+        step.rowWins = totals.rowWins;
         if (zeroColumn >= 0 && zeroColumn < static_cast<std::int64_t>(now.columns()))
             step.endsHere = now.takeColumns(zeroColumn, zeroColumn);
         ended += step.endsHere;
         session.pastSpreadCap += totals.pastSpreadCap;
         session.pastCoinsCap += totals.pastCoinsCap;
-        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(kNegligible);
+        session.leftOut += totals.pastSpreadCap + totals.pastCoinsCap + now.trim(negligible);
         describeCoins(now, ended, 0, step, byCoins);
         session.steps.push_back(step);
 
@@ -463,7 +466,7 @@ Session carry(std::int32_t stake, const SessionLimits& limits)
             session.doublingChance += notDoubled.takeColumns(doubled, static_cast<std::int64_t>(notDoubled.columns()));
             notDoubled.takeColumns(0, 0); // games that ended without doubling
             session.pastSpreadCap += more.pastSpreadCap;
-            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim(kNegligible);
+            session.leftOut += more.pastSpreadCap + more.pastCoinsCap + notDoubled.trim(negligibleChance(true));
         }
     }
     if (!session.canEnd || session.steps.size() >= throwLimit)
@@ -489,6 +492,30 @@ double Session::returnOverFirst(std::size_t throws) const
         spent += steps[n].coinsSpent;
     }
     return spent > 0 ? won / spent : 0.0;
+}
+
+double Session::rowWinsOverFirst(std::size_t row, std::size_t throws) const
+{
+    double wins = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        wins += steps[n].rowWins.at(row);
+    return wins;
+}
+
+double Session::rowChanceOverFirst(std::size_t row, std::size_t throws) const
+{
+    double made = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        made += steps[n].playing;
+    return made > 0 ? rowWinsOverFirst(row, throws) / made : 0.0;
+}
+
+double Session::rowReturnOverFirst(std::size_t row, std::size_t throws) const
+{
+    double spent = 0;
+    for (std::size_t n = 0; n < throws && n < steps.size(); ++n)
+        spent += steps[n].coinsSpent;
+    return spent > 0 ? rowWinsOverFirst(row, throws) * kPayTable.at(row).coinsWon / spent : 0.0;
 }
 
 Session analyseSession(std::int32_t stake, const SessionLimits& limits)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/pay_table.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,14 +12,15 @@
 namespace tolmi::odds {
 
 struct ThrowStep {
-    double playing = 0;           // chance that this throw is made: the game is still on before it
-    double endsHere = 0;          // chance that this throw leaves 0 coins, which ends the game
-    double coinsWon = 0;          // expected coins this throw wins (a throw not made wins nothing)
-    double coinsSpent = 0;        // expected coins this throw costs
-    double meanCoins = 0;         // after the throw, a game that has ended counting its 0 coins
-    std::int32_t coinsLow = 0;    // 10% of games hold at most this many coins after the throw
-    std::int32_t coinsMedian = 0; // 50%
-    std::int32_t coinsHigh = 0;   // 90%
+    double playing = 0;                             // chance that this throw is made: the game is still on before it
+    double endsHere = 0;                            // chance that this throw leaves 0 coins, which ends the game
+    double coinsWon = 0;                            // expected coins this throw wins (a throw not made wins nothing)
+    double coinsSpent = 0;                          // expected coins this throw costs
+    double meanCoins = 0;                           // after the throw, a game that has ended counting its 0 coins
+    std::int32_t coinsLow = 0;                      // 10% of games hold at most this many coins after the throw
+    std::int32_t coinsMedian = 0;                   // 50%
+    std::int32_t coinsHigh = 0;                     // 90%
+    std::array<double, kPayTable.size()> rowWins{}; // expected wins by each pay row in this throw
 };
 
 struct SessionLimits {
@@ -50,7 +54,25 @@ struct Session {
     double returnOverFirst(std::size_t throws) const;
     // The same over the whole game.
     double returnOverGame() const { return returnOverFirst(steps.size()); }
+    // The chance that a throw made over the first `throws` throws wins by pay row `row`: its
+    // expected wins over the expected throws made.
+    double rowChanceOverFirst(std::size_t row, std::size_t throws) const;
+    // The coins that pay row `row` pays per coin spent over the first `throws` throws: its part
+    // of returnOverFirst.
+    double rowReturnOverFirst(std::size_t row, std::size_t throws) const;
+    // The expected wins by pay row `row` over the first `throws` throws.
+    double rowWinsOverFirst(std::size_t row, std::size_t throws) const;
 };
+
+// Chances below this are dropped from the ends of each row of Spread after every throw (and
+// counted as left out): they can add up to nothing that shows, and they would keep far corners
+// of the grid alive. A game that never ends spreads its chance over ever more states (each win
+// it may yet have had adds a row of Spread, and the rows widen with the mixes of wins), so it
+// drops states under 1e-17: that keeps the states carried nearly level from the first thousand
+// throws on and the work about linear in the throws (3000 take under 2.5 times as long as
+// 1500), where 1e-30 let them grow for twice as long. It leaves out about 1e-11 over 3000
+// throws, a tenth of what the caps may.
+constexpr double negligibleChance(bool gameCanEnd) { return gameCanEnd ? 1e-30 : 1e-17; }
 
 // A game that opens with coins ends when a throw leaves exactly 0 coins, and the distribution
 // is carried until almost no chance is left playing. A game opened with 0 coins or fewer

@@ -34,7 +34,8 @@ struct Effect {
     std::int32_t spreadAfter;
     std::int32_t coinsWon;
     std::int32_t coinsSpent;
-    auto key() const { return std::tuple(spreadAfter, coinsChange, coinsWon, coinsSpent); }
+    std::int32_t payRow;
+    auto key() const { return std::tuple(spreadAfter, coinsChange, coinsWon, coinsSpent, payRow); }
     bool operator<(const Effect& other) const { return key() < other.key(); }
 };
 
@@ -50,7 +51,8 @@ Effect playThrow(std::int32_t spread, std::int32_t width, std::int32_t digit, st
     const PayRow* row = payRowFor(game.Roll);
     const std::int32_t won = row != nullptr ? row->coinsWon : 0;
     return {wrappingSub(game.Coins, before.Coins), game.Spread, won,
-            wrappingAdd(wrappingSub(game.NetLoss, before.NetLoss), won)};
+            wrappingAdd(wrappingSub(game.NetLoss, before.NetLoss), won),
+            row != nullptr ? static_cast<std::int32_t>(row - kPayTable.data()) : -1};
 }
 
 // The offsets of `offsets` that make the digit's triple plus the offset equal a triple.
@@ -134,8 +136,8 @@ std::vector<ThrowOutcome> outcomesAtSpread(std::int32_t spread)
     std::vector<ThrowOutcome> outcomes;
     outcomes.reserve(pairsByEffect.size());
     for (const auto& [effect, pairs] : pairsByEffect)
-        outcomes.push_back(
-            {pairs, allPairs, effect.coinsChange, effect.spreadAfter, effect.coinsWon, effect.coinsSpent});
+        outcomes.push_back({pairs, allPairs, effect.coinsChange, effect.spreadAfter, effect.coinsWon, effect.coinsSpent,
+                            effect.payRow});
     return outcomes;
 }
 

@@ -37,6 +37,7 @@ struct ThrowOutcome {
     std::int32_t spreadAfter = 0;
     std::int32_t coinsWon = 0;   // 0 when the throw wins nothing
     std::int32_t coinsSpent = 0; // what the throw costs
+    std::int32_t payRow = -1;    // the row of kPayTable that the throw wins by, -1 for none
     double chance() const { return static_cast<double>(pairs) / static_cast<double>(allPairs); }
 };
 std::vector<ThrowOutcome> outcomesAtSpread(std::int32_t spread);

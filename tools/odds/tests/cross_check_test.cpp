@@ -45,7 +45,9 @@ TEST(CrossCheck, SimulatedGameAgreesWithTheExactFigures)
     const ExactFigures exact = exactFor(13); // 3 coins: short games
     const SimulationResult simulated = simulate(smallPlan(13, 4));
     const auto rows = compare(exact, simulated, 4);
-    EXPECT_EQ(rows.size(), 4u + 3u + 4u + 2u);
+    // Widths, long run, game, returns, and each pay row in the long run, over the two throw
+    // counts and over the whole game.
+    EXPECT_EQ(rows.size(), 4u + 3u + 4u + 2u + 8u * (1u + 2u + 1u));
     for (const Comparison& c : rows)
         EXPECT_TRUE(c.agrees()) << c.figure << ": exact " << c.exact << ", simulated " << c.simulated;
     EXPECT_EQ(simulated.gamesEnded, 4000u);
@@ -56,9 +58,10 @@ TEST(CrossCheck, AWrongExactFigureIsCaught)
     ExactFigures exact = exactFor(13);
     exact.longRun.returnToPlayer += 0.02;
     exact.winAtWidth.front().second.winningPairs -= 1; // width 1 no longer always wins
+    exact.longRun.rowChance.back() += 0.002;           // 888 a third more often than it comes up
     const auto rows = compare(exact, simulate(smallPlan(13, 2)), 4);
     EXPECT_FALSE(allAgree(rows));
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.agrees(); }), 2);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Comparison& c) { return !c.agrees(); }), 3);
 }
 
 TEST(CrossCheck, AGameWithoutCoinsIsPlayedToTheHorizonAndNeverEnds)

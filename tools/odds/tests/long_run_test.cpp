@@ -1,6 +1,8 @@
 #include "long_run.h"
 #include "throw_outcomes.h"
 
+#include "core/pay_table.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -76,6 +78,14 @@ TEST(LongRun, IsADistributionOverTheSpreadsAGameWithCoinsReaches)
     EXPECT_EQ(run.chanceAt(1), 0.0);
     EXPECT_GT(run.returnToPlayer, run.hitFrequency); // a win pays at least one coin
     EXPECT_LT(run.returnToPlayer, 1.0);
+    // The pay rows share out the hits, and what they pay is the return.
+    double hits = 0, paid = 0;
+    for (std::size_t r = 0; r < tolmi::kPayTable.size(); ++r) {
+        hits += run.rowChance[r];
+        paid += run.rowChance[r] * tolmi::kPayTable[r].coinsWon;
+    }
+    EXPECT_NEAR(hits, run.hitFrequency, 1e-15);
+    EXPECT_NEAR(paid, run.returnToPlayer, 1e-12); // a throw costs one coin
 }
 
 TEST(LongRun, MassAboveTheCapShrinksAsTheCapRisesAndIsTinyAt600)

@@ -92,7 +92,7 @@ TEST(Options, VersionAndHelpNeedNothingElse)
 TEST(Options, ReadsEveryOption)
 {
     const ParsedOptions parsed = parse({"--simulate", "--games", "500", "--seed", "7", "--threads", "3", "--svg",
-                                        "c.svg", "--throws", "25", "--endless-throws", "400", "--help"});
+                                        "c.svg", "--throws", "25", "--endless-throws", "400", "--json", "--help"});
     ASSERT_TRUE(parsed.options);
     const Options& o = *parsed.options;
     EXPECT_TRUE(o.simulate);
@@ -103,6 +103,25 @@ TEST(Options, ReadsEveryOption)
     EXPECT_EQ(o.svgPath, "c.svg");
     EXPECT_EQ(o.returnThrows, std::vector<std::size_t>{25});
     EXPECT_EQ(o.endlessThrows, 400u);
+    EXPECT_TRUE(o.json);
+}
+
+TEST(Options, ReadsASearchForTheStart)
+{
+    const ParsedOptions parsed = parse({"--find-start", "333, 225,-4", "--stake", "$32", "--around", "00:00:30",
+                                        "--within", "1", "--throws", "3", "--json", "--threads", "2"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->findStart);
+    const FindStartRequest& request = *parsed.options->findStart;
+    EXPECT_EQ(request.rolls, (std::vector<std::int32_t>{333, 225, -4}));
+    EXPECT_EQ(request.stakeText, "$32");
+    EXPECT_EQ(request.first, 86'400'000u - 30'000u); // a minute either side, across midnight
+    EXPECT_EQ(request.count, 120'001u);
+    EXPECT_EQ(request.throws, 3u);
+    EXPECT_TRUE(request.json);
+    EXPECT_EQ(request.threads, 2u);
+    // Without --around, the whole day.
+    EXPECT_EQ(parse({"--find-start=1"}).options->findStart->count, 86'400'000u);
 }
 
 struct BadLine {
@@ -140,14 +159,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
         BadLine {{"--replay", "1", "--stake", "1", "--stake", "2"}, "one --stake"},
         BadLine {{"--replay", "1", "--stake", "\xff"}, "not UTF-8"},
         BadLine {{"--replay", "1", "--simulate"}, "excludes"}, BadLine {{"--replay", "1", "--svg", "a.svg"}, "excludes"},
-        BadLine {{"--json"}, "--json requires --replay"}));
+        BadLine {{"--find-start", "333,x"}, "'x' is not a roll"}, BadLine {{"--find-start", ""}, "needs the rolls"},
+        BadLine {{"--find-start", "1,,2"}, "'' is not a roll"}, BadLine {{"--find-start", "1,"}, "'' is not a roll"},
+        BadLine {{"--find-start", "1", "--stake", "abc"}, "opens with a failure"},
+        BadLine {{"--find-start", "1", "--stake", "1", "--stake", "2"}, "one --stake"},
+        BadLine {{"--find-start", "1", "--around", "12:00:00"}, "requires --within"},
+        BadLine {{"--find-start", "1", "--within", "5"}, "requires --around"},
+        BadLine {{"--around", "1", "--within", "1"}, "requires --find-start"},
+        BadLine {{"--find-start", "1", "--around", "25:00:00", "--within", "5"}, "--around: '25:00:00' is out of range"},
+        BadLine {{"--find-start", "1", "--around", "1", "--within", "0"}, "--within: '0' is not a whole number"},
+        BadLine {{"--find-start", "1", "--around", "1", "--within", "721"}, "from 1 to 720"},
+        BadLine {{"--find-start", "1", "--threads", "0"}, "--threads: '0'"},
+        BadLine {{"--find-start", "1", "--simulate"}, "excludes"},
+        BadLine {{"--find-start", "1", "--replay", "1"}, "excludes"}));
 // clang-format on
 
 TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = usageText("tolmi-odds");
-    for (const char* option : {"--stake", "--throws", "--svg", "--simulate", "--games", "--seed", "--threads",
-                               "--endless-throws", "--help", "--version", "--replay", "--json"})
+    for (const char* option :
+         {"--stake", "--throws", "--svg", "--simulate", "--games", "--seed", "--threads", "--endless-throws", "--help",
+          "--version", "--replay", "--json", "--find-start", "--around", "--within"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -1,6 +1,8 @@
 #include "session.h"
 #include "throw_outcomes.h"
 
+#include "core/pay_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +80,28 @@ TEST(Session, WholeGameReturnIsWhatTheCoinsSay)
     EXPECT_EQ(s.steps.back().coinsHigh, 0);
 }
 
+TEST(Session, PayRowsComeUpAsTheRulesCountThemAndAddUpToTheReturn)
+{
+    const Session s = analyseSession(100, quick());
+    // The first throw draws its offset over width 24: each digit wins only by offset 0, its own
+    // triple, and 222 stands for two digits of the nine.
+    for (std::size_t r = 0; r < tolmi::kPayTable.size(); ++r)
+        EXPECT_NEAR(s.rowChanceOverFirst(r, 1), (r == 1 ? 2.0 : 1.0) / (9 * 24), 1e-15) << r;
+    // The rows' parts make up the return over any first throws, and their wins the coins won.
+    for (const std::size_t n : {std::size_t{1}, std::size_t{10}, std::size_t{100}, s.steps.size()}) {
+        double parts = 0, coins = 0;
+        for (std::size_t r = 0; r < tolmi::kPayTable.size(); ++r) {
+            parts += s.rowReturnOverFirst(r, n);
+            coins += s.rowWinsOverFirst(r, n) * tolmi::kPayTable[r].coinsWon;
+        }
+        EXPECT_NEAR(parts, s.returnOverFirst(n), 1e-12) << n;
+        double won = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            won += s.steps[k].coinsWon;
+        EXPECT_NEAR(coins, won, 1e-9) << n;
+    }
+}
+
 TEST(Session, TwoRoublesOpenAGameThatNeverEnds)
 {
     SessionLimits limits;
@@ -88,7 +112,7 @@ TEST(Session, TwoRoublesOpenAGameThatNeverEnds)
     EXPECT_FALSE(s.canEnd);
     ASSERT_EQ(s.steps.size(), 200u);
     EXPECT_EQ(s.endedWithin, 0.0);
-    EXPECT_LT(s.leftOut, 1e-20); // only the negligible far edges
+    EXPECT_LT(s.leftOut, 1e-13); // only the negligible far edges, states under 1e-17
     EXPECT_DOUBLE_EQ(s.stillPlaying, 1.0);
     // Widths -1 to -110 cannot win, so after 110 throws every game holds exactly -110 coins.
     EXPECT_EQ(s.returnOverFirst(110), 0.0);
@@ -165,7 +189,7 @@ TEST(Session, FirstThrowsMatchFiguresWorkedByHand)
 }
 
 // The same throws carried over a dense grid of the whole box, in the plainest loop order (each
-// Spread, each of its outcomes, each Coins), with the same caps, and with chance below 1e-30
+// Spread, each of its outcomes, each Coins), with the same caps, and with the negligible chance
 // dropped from the ends of each row as the session drops it. The cells that the session's
 // banded grid leaves out hold +0 here, and adding +0 changes no sum; every other cell gets its
 // additions in the same order, so the chances and the coins won and spent must agree to the last
@@ -214,9 +238,9 @@ std::vector<ThrowStep> denseSteps(const Session& s, std::size_t throws)
         for (std::size_t r = 0; r < rows; ++r) {
             double* row = &now[r * columns];
             std::size_t first = 0, end = columns;
-            for (; first < end && row[first] < 1e-30; ++first)
+            for (; first < end && row[first] < negligibleChance(s.canEnd); ++first)
                 row[first] = 0;
-            for (; end > first && row[end - 1] < 1e-30; --end)
+            for (; end > first && row[end - 1] < negligibleChance(s.canEnd); --end)
                 row[end - 1] = 0;
         }
 
