@@ -54,6 +54,7 @@ def pytest_addoption(parser):
     group.addoption("--program", help="the built game")
     group.addoption("--odds", help="the built tolmi-odds, for the cases that replay a game")
     group.addoption("--wayland-module", default="", help="the built weston input module")
+    group.addoption("--two-losses", default="", help="the built fixture of two threads losing the display")
     group.addoption("--display", type=int, default=120, help="X display number to try first")
     group.addoption("--artefacts", help="folder for the screenshots and logs of failed cases")
     group.addoption("--wait-scale", type=float, default=1.0, help="factor on every wait (slow builds)")

@@ -125,9 +125,9 @@ class Game:
 
     # --- X tools -----------------------------------------------------------------------------
 
-    def _run(self, argv):
+    def _run(self, argv, timeout=_TOOL_TIMEOUT):
         return subprocess.run(argv, env=self.tool_env, capture_output=True, text=True, encoding="utf-8",
-                              errors="replace", timeout=_TOOL_TIMEOUT)
+                              errors="replace", timeout=timeout)
 
     def xdotool(self, *args):
         result = self._run(["xdotool"] + [str(a) for a in args])
@@ -206,8 +206,9 @@ class Game:
     def throw(self):
         self.click(self.main, THROW_BUTTON, "the throw button")
 
-    def copy_text(self, *xdotool_args):
-        """Sends the xdotool command that makes the game copy a text, and returns that text."""
+    def copy_text(self, *xdotool_args, timeout=5.0):
+        """Sends the xdotool command that makes the game copy a text, and returns that text (a long
+        one may take longer than `timeout` seconds to come)."""
         holder = start_child(["xclip", "-selection", "clipboard", "-i", "-quiet"], self.tool_env,
                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -217,15 +218,15 @@ class Game:
             self.xdotool(*xdotool_args)
 
             def copied():
-                text = self._clipboard()
+                text = self._clipboard(max(_TOOL_TIMEOUT, timeout * self.scale))
                 return (text,) if text is not None and text != _CLIPBOARD_MARKER else None
 
-            return self.wait("the game to copy a text", copied)[0]
+            return self.wait("the game to copy a text", copied, timeout)[0]
         finally:
             stop_child(holder)
 
-    def _clipboard(self):
-        result = self._run(["xclip", "-selection", "clipboard", "-o"])
+    def _clipboard(self, timeout=_TOOL_TIMEOUT):
+        result = self._run(["xclip", "-selection", "clipboard", "-o"], timeout)
         return result.stdout if result.returncode == 0 else None
 
     def read_field(self, point, name):

@@ -1,6 +1,7 @@
 """A desktop without a session bus: the game starts no bus of its own and writes nothing, and it
-still joins a screen reader's accessibility bus published another way. A thread that cannot start
-ends the game with one line instead of a wait for ever."""
+still joins a screen reader's accessibility bus published another way. A session bus that never
+answers is a desktop without one. A thread that cannot start ends the game with one line instead
+of a wait for ever."""
 
 import ctypes
 import os
@@ -8,8 +9,11 @@ import re
 import signal
 import resource
 import shutil
+import socket
 import subprocess
 import tempfile
+import threading
+import time
 
 import pytest
 
@@ -212,6 +216,114 @@ PUBLISHED = [
 def test_screen_reader_without_session_bus(ctx, case):
     if not accessibility.available():
         skip_or_fail("missing the accessibility bindings (python3-gi, gir1.2-atspi-2.0)")
+    case(ctx)
+
+
+class _SilentBus:
+    """A Unix socket named as the session bus that never says a word: it only listens (the
+    connections wait in its queue), or it also accepts them and holds them, as a stuck bus
+    daemon's socket does. `answers_first`: it answers the first connection's first line, then
+    falls silent, as a daemon that sticks right then would."""
+
+    def __init__(self, workdir, accepts, answers_first=False):
+        self._answers_first = answers_first
+        self.path = os.path.join(tempfile.mkdtemp(prefix="silent-bus-", dir=workdir), "bus")
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._socket.bind(self.path)
+        self._socket.listen(8)
+        self._held = []
+        self._thread = None
+        if accepts:
+            self._thread = threading.Thread(target=self._accept, daemon=True)
+            self._thread.start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self._socket.accept()
+            except OSError:
+                return  # closed
+            if self._answers_first and not self._held:
+                connection.recv(256)
+                connection.sendall(b"REJECTED EXTERNAL\r\n")
+            self._held.append(connection)
+
+    @property
+    def accepted(self):
+        return len(self._held)
+
+    def close(self):
+        self._socket.shutdown(socket.SHUT_RDWR)
+        self._socket.close()
+        if self._thread:
+            self._thread.join(timeout=5)
+        for connection in self._held:
+            connection.close()
+
+
+def _at_silent_bus(accepts, then):
+    """The game with DBUS_SESSION_BUS_ADDRESS naming a silent bus shows its prompt within 5 s, and
+    then plays as it does without a bus."""
+
+    def case(ctx):
+        bus = _SilentBus(ctx.workdir, accepts)
+        try:
+            env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus.path
+            started = time.monotonic()
+            game = ctx.launch(env=env)
+            game.wait_alone(PROMPT_CAPTION, timeout=5)
+            check(time.monotonic() - started < 5 * ctx.wait_scale,
+                  "the prompt came %.1f s after the start" % (time.monotonic() - started))
+            if accepts:
+                check(bus.accepted > 0, "the game never knocked at the bus")
+            then(game)
+        finally:
+            ctx.stop_games()
+            bus.close()
+
+    return case
+
+
+def _whole_game(game):
+    game.key("Return")
+    game.main = game.wait_alone(MAIN_CAPTION)
+    game.throw()
+    finish(game)
+
+
+def _sigterm(game):
+    game.process.send_signal(signal.SIGTERM)
+    game.step("SIGTERM")
+    game.expect_clean_exit()
+
+
+def _answers_the_first_knock_only(ctx):
+    """The game's first knock at the bus is answered, then the bus falls silent: the start waits
+    for the bus, with no window. SIGTERM still ends it, with status 0, within seconds."""
+    bus = _SilentBus(ctx.workdir, accepts=True, answers_first=True)
+    try:
+        env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus.path
+        game = ctx.launch(env=env)
+        wait_until("the game to knock twice", lambda: bus.accepted >= 2, 10 * ctx.wait_scale)
+        check(game.process.poll() is None, "the game ended before the signal (status %s)" % game.process.poll())
+        _sigterm(game)
+    finally:
+        ctx.stop_games()
+        bus.close()
+
+
+SILENT_BUSES = [
+    ("listens only, a whole game", _at_silent_bus(False, _whole_game)),
+    ("accepts, a whole game", _at_silent_bus(True, _whole_game)),
+    ("accepts, SIGTERM at the prompt", _at_silent_bus(True, _sigterm)),
+    ("answers the first knock only, SIGTERM in the start", _answers_the_first_knock_only),
+]
+
+
+@cases(SILENT_BUSES)
+def test_session_bus_that_never_answers(ctx, case):
     case(ctx)
 
 

@@ -1,9 +1,10 @@
-"""The machine as it was: a run leaves no system file rewritten."""
+"""The machine as it was: a run leaves no system file rewritten. The terminal as it was: a run
+that ends well prints nothing."""
 
 import os
 
 from game import MAIN_CAPTION, PROMPT_CAPTION, check
-from play import finish
+from play import cases, finish
 
 
 # A frozen day that no other case uses: fontconfig finds every cache stale on it and rebuilds.
@@ -49,3 +50,39 @@ def _command_line(pid):
             return line.read().replace(b"\0", b" ").decode(errors="replace").strip()
     except OSError:
         return "(pid %d, gone)" % pid
+
+
+def _quiet_unless_asked(rules, expected):
+    """A whole game under a locale that has no compose table (Qt warns of it at the first key):
+    standard error stays empty, unless QT_LOGGING_RULES asks Qt for its messages."""
+
+    def case(ctx):
+        env = {"LC_ALL": "xx_YY.UTF-8"}
+        if rules:
+            env["QT_LOGGING_RULES"] = rules
+        game = ctx.launch(env=env)
+        game.wait_alone(PROMPT_CAPTION)
+        game.type("5")
+        game.key("Return")
+        game.main = game.wait_alone(MAIN_CAPTION)
+        game.throw()
+        finish(game)
+        with open(ctx.log_path, encoding="utf-8", errors="replace") as log:
+            lines = [line.rstrip("\n") for line in log if line.strip()]
+        if expected is None:
+            check(not lines, "a run that ended with 0 printed %r" % lines[:5])
+        else:
+            check(any(expected in line for line in lines), "no %r among the lines %r" % (expected, lines[:5]))
+
+    return case
+
+
+QT_MESSAGES = [
+    ("kept out of a run that ends well", _quiet_unless_asked(None, None)),
+    ("shown where QT_LOGGING_RULES asks", _quiet_unless_asked("qt.xkb.compose.warning=true", "qt.xkb.compose")),
+]
+
+
+@cases(QT_MESSAGES)
+def test_qts_own_messages(ctx, case):
+    case(ctx)

@@ -7,7 +7,7 @@ import pytest
 
 from game import COIN_FIELD, MAIN_CAPTION, PROMPT_CAPTION, ROLL_FIELD, check
 from play import finish, owned
-from xsession import start_child, stop_child
+from xsession import CaseFailure, start_child, stop_child
 
 MEMO1 = (225, 60)
 MEMO2 = (270, 60)
@@ -132,4 +132,50 @@ def test_paste_into_the_read_only_fields(ctx):
             stop_child(holder)
     check(game.read_roll() == "777", "a paste changed the number display")
     check(game.read_coins() == "20", "a paste changed the coin field")
+    finish(game)
+
+
+# The most UTF-16 units a memo holds.
+MEMO_LIMIT = 2 ** 18
+
+
+def _memo_text(game, point):
+    try:
+        # A quarter of a million units come through the clipboard in many parts.
+        return game.copy_text("mousemove", "--window", game.main, point[0], point[1], "click", "1",
+                              "key", "--delay", "20", "ctrl+a", "ctrl+c", timeout=20.0)
+    except CaseFailure:
+        return ""  # an empty memo copies nothing
+
+
+def test_drag_of_a_full_memo_onto_the_other_keeps_the_text(ctx):
+    """Memo1 filled to the limit by a paste, all of it dragged onto Memo2: Memo2 takes what fits,
+    and the drop, cut at the limit, is a copy: Memo1 keeps all of its text."""
+    game = ctx.launch()
+    game.open_game()
+    full = "111\n" * (MEMO_LIMIT // 4)
+    holder = _holding(game, "clipboard", full)
+    try:
+        game.xdotool("mousemove", "--window", game.main, MEMO1[0], MEMO1[1], "click", "1")
+        game.key("ctrl+a", "ctrl+v")
+    finally:
+        stop_child(holder)
+    game.key("ctrl+a")
+    # Pressed on the selected text and moved past the drag distance; the drag takes a while to make
+    # its data of a quarter of a million units, then the pointer moves over Memo2 in steps and
+    # rests there before the release, so that the drop lands where it points.
+    pause = "%.2f" % (0.03 * game.scale)
+    game.xdotool("mousemove", "--window", game.main, MEMO1[0] - 12, MEMO1[1], "mousedown", "1")
+    for x in (MEMO1[0] - 8, MEMO1[0] - 2, MEMO1[0] + 4):
+        game.xdotool("mousemove", "--window", game.main, x, MEMO1[1], "sleep", pause)
+    game.xdotool("sleep", "%.2f" % game.scale)
+    for x in list(range(MEMO1[0] + 10, MEMO2[0] + 1, 6)) + [MEMO2[0] + 1, MEMO2[0], MEMO2[0] + 1, MEMO2[0]]:
+        game.xdotool("mousemove", "--window", game.main, x, MEMO2[1], "sleep", pause)
+    game.xdotool("sleep", "%.2f" % (0.3 * game.scale), "mouseup", "1")
+    game.step("drag from Memo1 onto Memo2")
+    memo1, memo2 = (_memo_text(game, point) for point in (MEMO1, MEMO2))
+    check(len(memo2) == MEMO_LIMIT, "Memo2 holds %d units after the drop, expected the limit %d"
+          % (len(memo2), MEMO_LIMIT))
+    check(memo1 == full,
+          "Memo1 holds %d units after the drag, expected its %d" % (len(memo1), len(full)))
     finish(game)

@@ -1,10 +1,15 @@
-"""Window systems that cannot start: one line naming the cause, status 2."""
+"""Window systems that cannot start, and limits the game cannot start under: one line naming
+the cause, status 2, never a wait."""
 
 import os
+import resource
+import signal
 import subprocess
 
-from game import check
+from conftest import display_order
+from game import PROMPT_CAPTION, check
 from play import cases
+from xsession import base_env, start_xvfb, stop_child, wait_until
 
 SESSION = "none"
 
@@ -42,4 +47,83 @@ START_FAILURES = [
 
 @cases(START_FAILURES)
 def test_start_failure(ctx, case):
+    case(ctx)
+
+
+def _sanitized(program):
+    result = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=10)
+    return "libasan" in result.stdout
+
+
+def _under_limit(ctx, limit, value, soft_only=False):
+    """The game on an X display of its own, started under `limit` (resource.RLIMIT_...) of `value`,
+    both the soft and the hard limit as `ulimit` sets them, or the soft one alone."""
+    env = base_env()
+    with open(os.path.join(ctx.workdir, "xvfb.log"), "ab") as log:
+        # This file's own display numbers first, then any free one (another run on the machine
+        # may hold them).
+        server, display = start_xvfb(display_order(ctx.first_display), env, log, timeout=15.0)
+    env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+
+    def limited():
+        hard = resource.getrlimit(limit)[1] if soft_only else value
+        resource.setrlimit(limit, (value, hard))
+
+    game = subprocess.Popen([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=limited)
+    return server, game, env
+
+
+def _ends_with_one_line(limit, value, cause):
+    def case(ctx):
+        if limit == resource.RLIMIT_AS and _sanitized(ctx.program):
+            return  # the sanitizer's shadow memory alone is far above the limit
+        server, game, _ = _under_limit(ctx, limit, value)
+        try:
+            try:
+                _, err = game.communicate(timeout=10 * ctx.wait_scale)
+            except subprocess.TimeoutExpired:
+                check(False, "the game still waits 10 s after its start under the limit")
+            lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
+            check(game.returncode == 2, "exit status %d, expected 2 (stderr: %r)" % (game.returncode, lines))
+            check(len(lines) == 1 and lines[0].startswith("tolmi: ") and cause in lines[0],
+                  "expected one line 'tolmi: ...' naming %r, got %r" % (cause, lines))
+        finally:
+            stop_child(game)
+            stop_child(server)
+    return case
+
+
+def _plays_under_a_soft_limit(ctx):
+    """A soft limit of 8 descriptors under a hard one with room: the game raises its soft limit
+    and shows its prompt; SIGTERM there ends it with 0."""
+    server, game, env = _under_limit(ctx, resource.RLIMIT_NOFILE, 8, soft_only=True)
+    try:
+        def prompt_shown():
+            if game.poll() is not None:
+                check(False, "the game ended with status %d: %r" % (game.returncode, game.stderr.read()))
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", PROMPT_CAPTION], env=env,
+                                  capture_output=True, timeout=10).returncode == 0
+
+        wait_until("the stake prompt", prompt_shown, 10 * ctx.wait_scale)
+        game.send_signal(signal.SIGTERM)
+        _, err = game.communicate(timeout=10 * ctx.wait_scale)
+        check(game.returncode == 0, "exit status %d after SIGTERM, expected 0 (stderr: %r)" % (game.returncode, err))
+    finally:
+        stop_child(game)
+        stop_child(server)
+
+
+LIMITS = [
+    ("ulimit -n 5", _ends_with_one_line(resource.RLIMIT_NOFILE, 5, "too few file descriptors")),
+    ("ulimit -n 7", _ends_with_one_line(resource.RLIMIT_NOFILE, 7, "too few file descriptors")),
+    ("ulimit -n 9", _ends_with_one_line(resource.RLIMIT_NOFILE, 9, "too few file descriptors")),
+    ("ulimit -v 80000", _ends_with_one_line(resource.RLIMIT_AS, 80_000 * 1024, "address space is limited")),
+    ("ulimit -Sn 8, the hard limit higher", _plays_under_a_soft_limit),
+]
+
+
+@cases(LIMITS)
+def test_start_under_a_limit(ctx, case, pytestconfig):
+    ctx.first_display = pytestconfig.getoption("display")  # this file's own display numbers
     case(ctx)

@@ -37,6 +37,9 @@ def check(condition, message):
 
 def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+    # The end signals as a desktop leaves them, whatever the driver was started with (nohup).
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
 
 
 def start_child(argv, env, **kwargs):

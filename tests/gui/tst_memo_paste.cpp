@@ -55,6 +55,25 @@ QString payRows(qsizetype units, const QString& rows)
     return text;
 }
 
+// Gives the memo a font whose lines are ten times the pay table's, so that its limit is a tenth
+// of the pay table's (and the rows are quick), shows its window and fills it by the program to
+// `room` units below the limit, with lines of one long word: an edit lays out one short line
+// again, not the whole text. Returns the text filled in.
+QString fillTallMemo(QWidget& window, TMemo& memo, int room)
+{
+    memo.setGeometry(0, 0, 410, 1850);
+    QFont font = memo.font();
+    font.setPixelSize(250);
+    memo.setFont(font);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the memo's window was never exposed");
+    const QString line = QString(39, u'x') + u'\n';
+    const QString filled = line.repeated(memo.MaxLength() / line.size() + 1).left(memo.MaxLength() - room);
+    memo.SetLines({filled});
+    return filled;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeField)
@@ -68,6 +87,8 @@ private Q_SLOTS:
     void nothingToPastePastesNothing();
     void editsStopAtTheLimit_data();
     void editsStopAtTheLimit();
+    void aMoveDropThatIsCutIsACopy_data();
+    void aMoveDropThatIsCutIsACopy();
     void doublingTheTextEndsAtTheLimit();
     void megabytesAreCutAtTheLimitAndKeepTheLook();
 };
@@ -148,8 +169,7 @@ void MemoPasteTest::editsStopAtTheLimit_data()
 }
 
 // A memo filled by the program to a few units below its limit, then the player's edit: at the
-// start of the text over a selection, else at its end. Its font's lines are ten times the pay
-// table's, so its limit is a tenth of the pay table's (and the rows are quick).
+// start of the text over a selection, else at its end.
 void MemoPasteTest::editsStopAtTheLimit()
 {
     QFETCH(Road, road);
@@ -159,20 +179,11 @@ void MemoPasteTest::editsStopAtTheLimit()
     QFETCH(QString, kept);
     QWidget window;
     auto* memo = new TMemo(&window);
-    memo->setGeometry(0, 0, 410, 1850);
-    QFont font = memo->font();
-    font.setPixelSize(250);
-    memo->setFont(font);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int lineHeight = QFontMetrics(font).height();
+    const QString filled = fillTallMemo(window, *memo, room);
+    QCOMPARE(memo->toPlainText(), filled);
+    const int lineHeight = QFontMetrics(memo->font()).height();
     QVERIFY(lineHeight >= 250);
     QCOMPARE(memo->MaxLength(), TMemo::kMostHeight / lineHeight);
-    // Lines of one long word: an edit lays out one short line again, not the whole text.
-    const QString line = QString(39, u'x') + u'\n';
-    const QString filled = line.repeated(memo->MaxLength() / line.size() + 1).left(memo->MaxLength() - room);
-    memo->SetLines({filled});
-    QCOMPARE(memo->toPlainText(), filled);
     memo->setFocus();
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(selected > 0 ? 0 : static_cast<int>(filled.size()));
@@ -217,6 +228,45 @@ void MemoPasteTest::editsStopAtTheLimit()
     QCOMPARE(memo->toPlainText().size(), expected.size());
     QVERIFY(memo->toPlainText() == expected);
     QVERIFY(memo->toPlainText().size() <= memo->MaxLength());
+}
+
+void MemoPasteTest::aMoveDropThatIsCutIsACopy_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("brought");
+    QTest::addColumn<Qt::DropAction>("reported");
+    QTest::newRow("a move that fits stays a move") << 4 << "1234" << Qt::MoveAction;
+    QTest::newRow("a move one over is a copy") << 3 << "1234" << Qt::CopyAction;
+    QTest::newRow("a move at the limit is a copy") << 0 << "1" << Qt::CopyAction;
+}
+
+// Text moved by drag from another memo or program: the source takes the text away when the drop
+// reports a move. A drop cut at the limit reports a copy, so the part the memo did not take stays
+// in the source (the real drag between the memos is played in e2e.paste).
+void MemoPasteTest::aMoveDropThatIsCutIsACopy()
+{
+    QFETCH(int, room);
+    QFETCH(QString, brought);
+    QFETCH(Qt::DropAction, reported);
+    QWidget window;
+    auto* memo = new TMemo(&window);
+    const QString filled = fillTallMemo(window, *memo, room);
+
+    QMimeData data;
+    data.setText(brought);
+    // What a memo's drag offers; Shift asks for the move (with no current drag Qt would propose
+    // a copy).
+    const Qt::DropActions moves = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QDragMoveEvent move(QPoint(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    QDropEvent drop(QPointF(1, 1), moves, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(drop.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), reported);
+    QCOMPARE(memo->toPlainText().size(), std::min<qsizetype>(memo->MaxLength(), filled.size() + brought.size()));
 }
 
 // Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V doubles the memo's text each round; round 16 used to freeze the

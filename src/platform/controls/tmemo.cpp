@@ -3,6 +3,7 @@
 #include "core/whole_characters.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -299,10 +300,21 @@ void TMemo::insertFromMimeData(const QMimeData* source)
         return;
     }
     const QString fits = fitting(text);
+    cut_ = fits.size() < text.size();
     if (fits.isEmpty())
         return;
     QTextCursor cursor = textCursor();
     cursor.insertText(fits);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void TMemo::dropEvent(QDropEvent* event)
+{
+    // Text moved here from another control or program would be taken from its source whole; what
+    // the limit cut off would be lost. A drop that is cut is a copy: the source keeps its text.
+    cut_ = false;
+    PasteGuarded::dropEvent(event);
+    if (cut_ && event->isAccepted() && event->dropAction() == Qt::MoveAction)
+        event->setDropAction(Qt::CopyAction);
 }

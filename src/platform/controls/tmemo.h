@@ -11,7 +11,8 @@
 // height, with no leading between them; it scrolls by whole lines. Its layout places only the
 // lines it shows, so a key typed anywhere in a full memo costs what it costs in an empty one. It
 // holds at most MaxLength() UTF-16 units, as an edit control with a maximum length does: typing,
-// pasting or dropping text past it inserts what fits, cut at a whole character, and beeps. The
+// pasting or dropping text past it inserts what fits, cut at a whole character, and beeps; a drop
+// that is cut reports a copy, so that a source that would move the text keeps it whole. The
 // program's own text (SetLines) is not limited. What a sibling stacked above it covers (the pay
 // table's second memo lies over the first one's right edge) it does not paint, so that a key
 // typed into it repaints nothing of that sibling.
@@ -43,8 +44,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QString fitting(const QString& text, qsizetype replaced = 0) const;
     void leaveOutCoveredPart();
+
+    // Whether the last text brought in was cut at the limit.
+    bool cut_ = false;
 };

@@ -5,7 +5,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,57 +12,92 @@ namespace {
 
 constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
-// The write end of the pair, for the handler: writing a byte is all a signal handler may do.
-volatile int wakeFd = -1;
+// How long the event loop has to take a signal before the run ends without it.
+constexpr unsigned kSecondsForTheLoop = 3;
 
+// The pair the handler writes a byte into for the event loop, made once and kept for the whole
+// process: a handler running on another thread never writes into a descriptor closed under it.
+std::array<int, 2> wakePair{-1, -1};
+
+// Whether an EndSignals watch reads the pair; without one, a signal ends the process.
+volatile std::sig_atomic_t listening = 0;
+volatile std::sig_atomic_t deadlineSet = 0;
+
+extern "C" void onDeadline(int) { ::_exit(0); }
+
+// Writing a byte, setting an alarm and ending the process are all a signal handler may do.
 extern "C" void onEndSignal(int number)
 {
+    if (listening == 0 || wakePair[1] < 0)
+        ::_exit(0);
     const int saved = errno;
     const char byte = static_cast<char>(number);
-    if (wakeFd >= 0)
-        (void)!::write(wakeFd, &byte, 1);
+    (void)!::write(wakePair[1], &byte, 1);
+    if (deadlineSet == 0) {
+        deadlineSet = 1;
+        struct sigaction deadline{};
+        deadline.sa_handler = onDeadline;
+        sigemptyset(&deadline.sa_mask);
+        ::sigaction(SIGALRM, &deadline, nullptr);
+        ::alarm(kSecondsForTheLoop);
+    }
     errno = saved;
+}
+
+void drain()
+{
+    char bytes[16];
+    while (::read(wakePair[0], bytes, sizeof bytes) > 0) {}
 }
 
 } // namespace
 
+void CatchEndSignals()
+{
+    static bool caught = false;
+    if (caught)
+        return;
+    caught = true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakePair.data()) != 0)
+        wakePair = {-1, -1};
+
+    struct sigaction action{};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int number : kSignals)
+        sigaddset(&action.sa_mask, number);
+    action.sa_flags = SA_RESTART;
+    for (const int number : kSignals) {
+        struct sigaction inherited{};
+        if (::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
 struct EndSignals::Watch {
-    std::array<int, 2> fds{-1, -1};
-    std::array<struct sigaction, kSignals.size()> previous{};
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
 EndSignals::EndSignals(std::function<void()> closeRoad) : watch_(std::make_unique<Watch>())
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, watch_->fds.data()) != 0)
+    CatchEndSignals();
+    if (wakePair[0] < 0)
         return;
-    ::fcntl(watch_->fds[1], F_SETFL, ::fcntl(watch_->fds[1], F_GETFL) | O_NONBLOCK);
-    ::fcntl(watch_->fds[0], F_SETFL, ::fcntl(watch_->fds[0], F_GETFL) | O_NONBLOCK);
-    wakeFd = watch_->fds[1];
-
-    watch_->notifier = std::make_unique<QSocketNotifier>(watch_->fds[0], QSocketNotifier::Read);
-    QObject::connect(watch_->notifier.get(), &QSocketNotifier::activated, [read = watch_->fds[0], closeRoad] {
-        char bytes[16];
-        while (::read(read, bytes, sizeof bytes) > 0) {}
+    drain();
+    watch_->notifier = std::make_unique<QSocketNotifier>(wakePair[0], QSocketNotifier::Read);
+    QObject::connect(watch_->notifier.get(), &QSocketNotifier::activated, [closeRoad = std::move(closeRoad)] {
+        drain();
+        // The loop has the signal: the close road ends the run from here.
+        ::alarm(0);
+        deadlineSet = 0;
         closeRoad();
     });
-
-    struct sigaction action{};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &action, &watch_->previous[i]);
+    listening = 1;
 }
 
 EndSignals::~EndSignals()
 {
-    if (watch_->fds[0] < 0)
-        return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &watch_->previous[i], nullptr);
-    wakeFd = -1;
+    listening = 0;
     watch_->notifier.reset();
-    ::close(watch_->fds[0]);
-    ::close(watch_->fds[1]);
 }

@@ -66,6 +66,10 @@ public:
     bool taken = false;
 };
 
+// The console handler is set with the watch: the program runs without a console of its own, and
+// before the application object there is no window a log-off could reach.
+void CatchEndSignals() {}
+
 EndSignals::EndSignals(std::function<void()> closeRoad) : watch_(std::make_unique<Watch>(std::move(closeRoad)))
 {
     QCoreApplication::instance()->installNativeEventFilter(watch_.get());
