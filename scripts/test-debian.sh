@@ -19,13 +19,15 @@ RELEASE is one of
 The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source (its
 suites renamed to trixie for 13, with the updates and security suites; for unstable only the main
 archive, renamed to sid, and with Acquire::Check-Valid-Until off: unstable's Release file says it is
-stale after a week, and a snapshot of it soon is), with every package of scripts/packages-*.txt
-installed by scripts/install-deps.sh, and kept in a cache folder:
+stale after a week, and a snapshot of it soon is), with what scripts/test.sh installs (debian/control's
+Build-Depends, scripts/packages-build.txt, -test.txt and -package.txt) installed by
+scripts/install-deps.sh, and kept in a cache folder:
   $TOLMI_CACHE_DIR, or else $XDG_CACHE_HOME/tolmi, or else /var/cache/tolmi
-as debian13-<key> or unstable-<key>. The key is made from the apt source, the package lists and the
-install script: when one of them changes, or the copy is older than 7 days ($TOLMI_ROOTFS_MAX_DAYS),
-a new one is made and the release's old ones are removed; otherwise the kept one is reused. It is
-never written to: each run sees it through an overlay whose changes are thrown away at the end.
+as debian13-<key> or unstable-<key>. The key is made from the apt source, debian/control, the package
+lists and the install script: when one of them changes, or the copy is older than 7 days
+($TOLMI_ROOTFS_MAX_DAYS), a new one is made and the release's old ones are removed; otherwise the kept
+one is reused. It is never written to: each run sees it through an overlay whose changes are thrown
+away at the end.
 
 The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and a
 private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every process
@@ -134,12 +136,14 @@ if [[ ${#sources[@]} -eq 0 ]]; then
   exit 1
 fi
 
-lists=(scripts/packages-build.txt scripts/packages-test.txt)
+# What scripts/test.sh installs: the Build-Depends with the Wayland test's, and the lists.
+lists=(scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt)
+deps_profiles=pkg.tolmi.wayland-input
 apt_options=()
 if [[ $suite == sid ]]; then apt_options=(--aptopt='Acquire::Check-Valid-Until "false"'); fi
 key=$({
-  printf '%s\n' "recipe 1" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "${apt_options[@]}"
-  cat scripts/install-deps.sh "${lists[@]}"
+  printf '%s\n' "recipe 2" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "${apt_options[@]}" "$deps_profiles"
+  cat scripts/install-deps.sh debian/control "${lists[@]}"
 } | sha256sum | cut -c1-16)
 root=$cache/$leg-$key
 
@@ -157,9 +161,10 @@ if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
   # with it, even if it is killed.
   if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates "${apt_options[@]}" \
-    --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
-    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
-    --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
+    --customize-hook='mkdir -p "$1/tmp/tolmi-deps/scripts" "$1/tmp/tolmi-deps/debian"' \
+    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps/scripts" \
+    --customize-hook="copy-in debian/control /tmp/tolmi-deps/debian" \
+    --customize-hook="chroot \"\$1\" /tmp/tolmi-deps/scripts/install-deps.sh --build-deps=$deps_profiles ${lists[*]/#//tmp/tolmi-deps/}" \
     --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
     "$suite" "$fresh" "${sources[@]}" >"$made_log" 2>&1; then
     echo "== $leg: mmdebstrap failed; the end of $made_log:" >&2

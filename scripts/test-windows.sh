@@ -7,7 +7,7 @@ usage() {
   cat <<'HELP'
 Usage: scripts/test-windows.sh [--build-dir DIR] [--linux-program PATH] [--shots DIR] [--help]
 
-Installs what is missing (scripts/packages-build.txt, -test.txt and -windows.txt), builds or
+Installs what is missing (debian/control's Build-Depends, scripts/packages-*.txt), builds or
 reuses the static cross Qt (scripts/build-cross-qt.sh, cached outside the clone), builds tolmi.exe
 and its tests and packs the zip and the installer (scripts/package-windows.sh), then runs under
 wine64, in a private Xvfb with openbox and a fresh Wine prefix inside the build folder with
@@ -68,7 +68,7 @@ step() {
   echo "== windows: $what: $((SECONDS - started)) s"
 }
 
-step "packages" scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt scripts/packages-windows.txt
+step "packages" scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt scripts/packages-windows.txt
 step "cross Qt" scripts/build-cross-qt.sh
 step "tolmi.exe, the tests, the zip and the installer" scripts/package-windows.sh "$build"
 
