@@ -2,9 +2,20 @@
 # by `cpack -G "ZIP;NSIS"` (scripts/package-windows.sh). Both hold tolmi.exe, its fonts folder,
 # the licences and a short readme in Russian and English.
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${PROJECT_SOURCE_DIR}/data/windows/COPYRIGHT.txt
-        DESTINATION .)
+# The text files as Windows' own editors read them: CRLF line ends and a byte-order mark that says
+# they are UTF-8 (older Notepad reads a file without one in the system's code page and garbles the
+# Russian).
+string(ASCII 239 187 191 utf8_mark)
+foreach(text IN ITEMS LICENSE data/windows/README.txt data/windows/COPYRIGHT.txt)
+  get_filename_component(name ${text} NAME_WE)
+  file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${PROJECT_BINARY_DIR}/windows-text/${name}.txt "${utf8_mark}${content}")
+  install(FILES ${PROJECT_BINARY_DIR}/windows-text/${name}.txt DESTINATION .)
+endforeach()
+# Each is read again when it changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${PROJECT_SOURCE_DIR}/data/windows/COPYRIGHT.txt)
 # The licences of what the program carries besides its own code, as Debian ships them.
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION licences RENAME DejaVu-fonts.txt)
 install(FILES /usr/share/doc/fonts-urw-base35/copyright DESTINATION licences RENAME URW-base35-fonts.txt)
@@ -38,6 +49,12 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in template)
 string(REPLACE "RequestExecutionLevel admin" "Target amd64-unicode\n  RequestExecutionLevel user" template "${template}")
 string(REPLACE "SetShellVarContext all" "SetShellVarContext current" template "${template}")
+# The uninstaller also removes the vendor's registry key and the programs folder where it made
+# them and they are left empty.
+string(REPLACE
+  "  DeleteRegKey /ifempty SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"\n"
+  "  DeleteRegKey /ifempty SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"\n  DeleteRegKey /ifempty SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\"\n  RMDir \"$LOCALAPPDATA\\Programs\"\n"
+  template "${template}")
 file(WRITE ${PROJECT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
 set(CPACK_MODULE_PATH ${PROJECT_BINARY_DIR}/nsis)
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: scripts/package.sh [--no-tests] [--twice] [BUILD_DIR]
+Usage: scripts/package.sh [--no-tests] [--twice] [--autopkgtest] [BUILD_DIR]
 
 Builds tolmi and tolmi-dbgsym with dpkg-buildpackage from a copy of this tree in BUILD_DIR
 (default: build/package); the packages land in BUILD_DIR. Then prints their control data and
@@ -15,24 +15,33 @@ files, tries them with dpkg --dry-run and runs lintian --pedantic on them and on
 package: any lintian error or warning fails the run.
 
   --no-tests  build with DEB_BUILD_OPTIONS=nocheck (the tests are neither built nor run)
-  --twice     build a second time, at the same time, from a copy in another folder, and fail
-              unless every .deb is bit-identical to the first build's
+  --twice     build a second time, at the same time, from a copy in another folder, in the
+              Russian locale (ru_RU.UTF-8), another time zone (UTC+14) and umask (0002), and
+              as another user (nobody, when this runs as root), and fail unless every .deb is
+              bit-identical to the first build's
+  --autopkgtest
+              then run debian/tests on the packages with autopkgtest, in a fresh root of this
+              machine's release (scripts/test-debian-builders.sh --autopkgtest-of; the tests
+              come from the committed HEAD)
   --help      show this text
 
 TOLMI_JOBS sets the parallel jobs of each build (default: the cores, at most 8).
 
-Installs missing Debian packages first (scripts/install-deps.sh), as the other scripts do.
+Installs missing Debian packages first (scripts/install-deps.sh): the Build-Depends (without
+the tests' with --no-tests) and scripts/packages-package.txt.
 EOF
 }
 
 tests=true
 twice=false
+autopkgtest=false
 build=
 for argument in "$@"; do
   case $argument in
   --help | -h) usage; exit 0 ;;
   --no-tests) tests=false ;;
   --twice) twice=true ;;
+  --autopkgtest) autopkgtest=true ;;
   -*) echo "package.sh: unknown option $argument" >&2; usage >&2; exit 2 ;;
   *) build=$argument ;;
   esac
@@ -43,9 +52,6 @@ build=${build:-build/package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
-
-version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 cores=$(nproc)
 jobs=${TOLMI_JOBS:-$((cores < 8 ? cores : 8))}
 if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
@@ -53,11 +59,14 @@ if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 options="parallel=$jobs"
-profiles=
+# With the tests, libweston's headers too: the Wayland test needs them (debian/control).
+profiles=pkg.tolmi.wayland-input
 if ! $tests; then
   options="$options nocheck"
   profiles=nocheck
 fi
+scripts/install-deps.sh --build-deps="$profiles" scripts/packages-package.txt
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 
 # The files of the tree as they stand (a change not yet committed is built too), without the
 # build folders or .git: from git when this is a clone, otherwise the whole folder but those.
@@ -78,12 +87,41 @@ copy_source() {
 # debian/changelog and the tree give is used: the time stamps come from the changelog
 # (dpkg-buildpackage sets SOURCE_DATE_EPOCH from it), the build paths are mapped away by
 # dpkg-buildflags.
+# Any further words are the command that the build runs under (env, setpriv).
 package_build() {
   local folder=$1 name=$2
+  shift 2
   rm -f "$folder"/tolmi_* "$folder"/tolmi-dbgsym_*
-  echo "== dpkg-buildpackage in $folder/$name (DEB_BUILD_OPTIONS=$options)"
+  echo "== dpkg-buildpackage in $folder/$name (DEB_BUILD_OPTIONS=$options${*:+; under: $*})"
   (cd "$folder/$name" &&
-    DEB_BUILD_OPTIONS=$options DEB_BUILD_PROFILES=$profiles dpkg-buildpackage -us -uc)
+    "$@" env DEB_BUILD_OPTIONS="$options" DEB_BUILD_PROFILES="$profiles" dpkg-buildpackage -us -uc)
+}
+
+# The second build's surroundings, as reproducible-builds varies them: the Russian locale (made
+# in the build folder from the locales package's sources when the system has not got it, so that
+# nothing outside the folder changes), a time zone fourteen hours ahead, umask 0002, and, when
+# this runs as root, the user nobody, who owns the second copy.
+second_surroundings() {
+  local locale_dir=$build/locale
+  surroundings=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru TZ=GMT-14)
+  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    rm -rf "$locale_dir" && mkdir -p "$locale_dir"
+    if ! localedef -i ru_RU -f UTF-8 "$locale_dir/ru_RU.UTF-8" 2>"$build/localedef.log"; then
+      echo "package.sh: cannot make the ru_RU.UTF-8 locale (package locales); see $build/localedef.log" >&2
+      exit 1
+    fi
+    surroundings+=(LOCPATH="$locale_dir")
+  fi
+  if [[ $(id -u) -eq 0 ]]; then
+    chown -R nobody:nogroup "$again"
+    mkdir -p "$build/again/home"
+    chown nobody:nogroup "$build/again/home"
+    surroundings=(setpriv --reuid=nobody --regid=nogroup --clear-groups --
+      "${surroundings[@]}" HOME="$build/again/home" USER=nobody LOGNAME=nobody)
+  else
+    echo "== (not root: the second build runs as the same user)"
+  fi
+  surroundings=(bash -c 'umask 0002 && exec "$@"' umask-0002 "${surroundings[@]}")
 }
 
 # Both copies first, so that a file edited while the first build runs cannot make them differ.
@@ -96,8 +134,9 @@ if $twice; then
   # The second build runs beside the first (its output in a log, shown when it ends): each spends
   # much of its time in steps of one process. Its own process group, which an early exit ends.
   second_log=$build/second-build.log
+  second_surroundings
   set -m
-  package_build "$again" "tolmi-$version" >"$second_log" 2>&1 &
+  package_build "$again" "tolmi-$version" "${surroundings[@]}" >"$second_log" 2>&1 &
   second=$!
   set +m
   trap 'kill -- -"$second" 2>/dev/null || true' EXIT
@@ -170,4 +209,8 @@ if $twice; then
     exit 1
   fi
   echo "package.sh: the second build, in $again, gave bit-identical packages: ${debs[*]##*/}"
+fi
+if $autopkgtest; then
+  scripts/test-debian-builders.sh --release "$(. /etc/os-release && echo "$VERSION_CODENAME")" \
+    --autopkgtest-of "$build"
 fi

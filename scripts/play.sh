@@ -8,7 +8,7 @@ if [[ ${1:-} == --help || ${1:-} == -h ]]; then
   exit 0
 fi
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh scripts/packages-build.txt
+scripts/install-deps.sh --build-deps=nocheck --depends scripts/packages-build.txt
 cmake --preset release >/dev/null
 cmake --build --preset release
 exec build/release/tolmi

@@ -3,15 +3,36 @@
 # sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer) over the same suite.
 # The whole output goes to build/test.log; the end is one summary of both builds and the output
 # of every test that failed.
-# Usage: scripts/test.sh
+# Usage: scripts/test.sh [--preset dev|asan]...
+#   --preset NAME  build and test only the named presets (given once for each; default: both).
+#                  CI's legs in other releases' roots run the normal build alone, to fit its time.
 set -euo pipefail
-# --help (or -h) prints the comment above and does nothing else.
-if [[ ${1:-} == --help || ${1:-} == -h ]]; then
-  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
-  exit 0
-fi
+presets=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    # --help (or -h) prints the comment above and does nothing else.
+    --help | -h)
+      awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+      exit 0
+      ;;
+    --preset)
+      if [[ ${2:-} != dev && ${2:-} != asan ]]; then
+        echo "test.sh: --preset takes dev or asan" >&2
+        exit 2
+      fi
+      presets+=("$2")
+      shift
+      ;;
+    *)
+      echo "test.sh: unknown argument $1 (see --help)" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+[[ ${#presets[@]} -gt 0 ]] || presets=(dev asan)
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh scripts/packages-build.txt scripts/packages-test.txt
+scripts/install-deps.sh --build-deps=pkg.tolmi.wayland-input scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt
 
 mkdir -p build
 log=build/test.log
@@ -47,7 +68,7 @@ fi
 cat build/format.log >>"$log"
 
 results=()
-for preset in dev asan; do
+for preset in "${presets[@]}"; do
   echo "== $preset: configure, build and test (output in $log)"
   rm -f "build/$preset/test-results.xml"
   started=$SECONDS

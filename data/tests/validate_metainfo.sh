@@ -13,7 +13,13 @@ if [ $# -ne 3 ]; then
 fi
 cli=$1 command=$2 path=$3
 
-version=$("$cli" --version | sed -n 's/^AppStream version: *//p')
+# The version is read in the C locale, and as the first dotted number of the answer: the words
+# around it are translated ("Версия AppStream: 0.16.1" under ru_RU).
+version=$(LC_ALL=C LANGUAGE= "$cli" --version | grep -oE '[0-9]+(\.[0-9]+)+' | head -n 1)
+if [ -z "$version" ]; then
+  echo "validate_metainfo.sh: $cli --version gave no version" >&2
+  exit 2
+fi
 case $version in
 0.*)
   allowed='I: unknown-tag developer'

@@ -20,30 +20,12 @@
 namespace {
 
 // What a named face resolves to: the family to ask for, and the substitute entry when a
-// stand-in (or fontconfig's nearest face) replaces a face that is not installed.
+// stand-in (or fontconfig's nearest face) replaces a face that is not installed or does not
+// draw as the design has it.
 struct Resolved {
     QString family;
     const FontSubstitute* substitute;
 };
-
-const Resolved& resolve(std::string_view face)
-{
-    // Asking the font database is slow (a tenth of a millisecond a face): once a run is enough,
-    // as fonts are not installed while the game runs. The widgets live on the GUI thread only.
-    static std::map<std::string, Resolved, std::less<>> resolved;
-    if (const auto found = resolved.find(face); found != resolved.end())
-        return found->second;
-    AddBundledFonts();
-    const QString named = Utf8Text(face);
-    Resolved result{named, nullptr};
-    if (!QFontDatabase::hasFamily(named)) {
-        for (const FontSubstitute& substitute : kFontSubstitutes) {
-            if (substitute.named == face)
-                result = {Utf8Text(substitute.standIn), &substitute};
-        }
-    }
-    return resolved.emplace(std::string(face), result).first->second;
-}
 
 QFont fontAt(const QString& family, bool bold, int pixels)
 {
@@ -51,6 +33,28 @@ QFont fontAt(const QString& family, bool bold, int pixels)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+Resolved resolveIn(std::string_view face, std::span<const FontSubstitute> substitutes)
+{
+    AddBundledFonts();
+    const QString named = Utf8Text(face);
+    for (const FontSubstitute& substitute : substitutes) {
+        if (substitute.named == face && !DrawsAsDesigned(named, substitute))
+            return {Utf8Text(substitute.standIn), &substitute};
+    }
+    return {named, nullptr};
+}
+
+const Resolved& resolve(std::string_view face)
+{
+    // Asking the font database is slow (a tenth of a millisecond a face, more to measure it):
+    // once a run is enough, as fonts are not installed while the game runs. The widgets live on
+    // the GUI thread only.
+    static std::map<std::string, Resolved, std::less<>> resolved;
+    if (const auto found = resolved.find(face); found != resolved.end())
+        return found->second;
+    return resolved.emplace(std::string(face), resolveIn(face, kFontSubstitutes)).first->second;
 }
 
 // The line height (ascent + descent) of one face at any pixel size. Loading a face at a new size
@@ -84,7 +88,43 @@ private:
 
 } // namespace
 
+QString WindowCharacters()
+{
+    QString characters;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        characters += QChar(c);
+    characters += QChar(u'®');
+    for (char16_t c = u'А'; c <= u'я'; ++c)
+        characters += QChar(c);
+    characters += QChar(u'Ё');
+    characters += QChar(u'ё');
+    return characters;
+}
+
+bool DrawsAsDesigned(const QString& family, const FontSubstitute& substitute)
+{
+    // Without the face Qt would measure the face that fontconfig or Windows puts in its place.
+    if (!QFontDatabase::hasFamily(family))
+        return false;
+    for (const LineHeightAt& designed : substitute.lineHeights) {
+        const QFontMetrics metrics(fontAt(family, substitute.bold, designed.pixels));
+        if (metrics.height() != designed.lineHeight)
+            return false;
+    }
+    // The face's own characters: a QFontMetrics would count those of the faces Qt falls back to.
+    const int pixels = substitute.lineHeights.empty() ? 11 : substitute.lineHeights.front().pixels;
+    const QRawFont face = QRawFont::fromFont(fontAt(family, substitute.bold, pixels));
+    const QString characters = WindowCharacters();
+    return face.isValid() &&
+           std::all_of(characters.begin(), characters.end(), [&face](QChar c) { return face.supportsCharacter(c); });
+}
+
 QString FamilyFor(std::string_view face) { return resolve(face).family; }
+
+QString FamilyFor(std::string_view face, std::span<const FontSubstitute> substitutes)
+{
+    return resolveIn(face, substitutes).family;
+}
 
 int DesignedLineHeight(const FontSubstitute& substitute, int pixels)
 {

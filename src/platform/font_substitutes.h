@@ -7,9 +7,10 @@
 #include <span>
 
 // The faces that the window names are those of another desktop. Where a named face is installed
-// it is used as it is; otherwise a face of similar design from Debian's font packages stands in,
-// and where that is missing too, fontconfig's nearest face. A face that stands in takes the
-// largest pixel size whose line height (ascent + descent) is no more than the named face's at
+// and draws as the design has it (every character that the window shows, at the design's line
+// heights) it is used as it is; otherwise a face of similar design from Debian's font packages
+// stands in, and where that is missing too, fontconfig's nearest face. A face that stands in takes
+// the largest pixel size whose line height (ascent + descent) is no more than the named face's at
 // the asked size, so that the fields and line boxes keep the heights they were designed with.
 
 // The line height of a named face at one pixel size, as the design's own numbers give it (a
@@ -25,7 +26,12 @@ struct FontSubstitute {
     std::string_view debianPackage;
     // At other sizes the line height is in proportion to that at the nearest size listed.
     std::span<const LineHeightAt> lineHeights;
+    bool bold; // the weight at which the window shows the listed sizes
 };
+
+// Every character that the window and its boxes show in a named face: printable ASCII (digits,
+// "x", the stake and the failure messages), the maker's "®" and the Russian alphabet.
+QString WindowCharacters();
 
 // 13 at 11 px (the window's "0"). The caption font's 13 px is left to the proportion (15): DejaVu
 // Sans at 14 px, the size that a line height of 16 would give, is so much wider that the caption
@@ -35,19 +41,29 @@ inline constexpr LineHeightAt kSansSerifLineHeights[] = {{11, 13}};
 inline constexpr LineHeightAt kPalatinoLineHeights[] = {{19, 26}, {24, 33}, {32, 44}};
 
 inline constexpr FontSubstitute kFontSubstitutes[] = {
-    {"MS Sans Serif", "DejaVu Sans", "fonts-dejavu-core", kSansSerifLineHeights},
+    {"MS Sans Serif", "DejaVu Sans", "fonts-dejavu-core", kSansSerifLineHeights, false},
 #ifdef _WIN32
     // The OpenType copy of P052 that the program carries, by the name Windows gives it (Windows'
     // font engine knows no foundries).
-    {"Palatino Linotype", "P052", "fonts-urw-base35", kPalatinoLineHeights},
+    {"Palatino Linotype", "P052", "fonts-urw-base35", kPalatinoLineHeights, true},
 #else
     // The OpenType copy of P052; the Type 1 copies of the same face have other metrics.
-    {"Palatino Linotype", "P052 [UKWN]", "fonts-urw-base35", kPalatinoLineHeights},
+    {"Palatino Linotype", "P052 [UKWN]", "fonts-urw-base35", kPalatinoLineHeights, true},
 #endif
 };
 
 // The family to ask Qt for in place of `face`. Each face is looked up once a run.
 QString FamilyFor(std::string_view face);
+
+// The same, by the entries of `substitutes` and measured afresh: a named face that has an entry
+// is taken only where DrawsAsDesigned holds, else its stand-in.
+QString FamilyFor(std::string_view face, std::span<const FontSubstitute> substitutes);
+
+// Whether the installed `family` can be the named face of `substitute`: it has every one of
+// WindowCharacters() and, at each size listed, the listed line height. A bitmap face whose
+// strikes are taller (Wine's "MS Sans Serif" is 16 high at 11 px), or one without the Russian
+// letters, would make the window scale itself to it, or show its texts in a fallback face.
+bool DrawsAsDesigned(const QString& family, const FontSubstitute& substitute);
 
 // The named face's line height at `pixels`, by the table above.
 int DesignedLineHeight(const FontSubstitute& substitute, int pixels);

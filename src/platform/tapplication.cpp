@@ -8,6 +8,9 @@
 #include "platform/desktop/end_signals.h"
 #include "platform/dialogs/failure_box.h"
 #include "sysutils.h"
+#ifdef Q_OS_WIN
+#include "platform/desktop/windows_frame.h"
+#endif
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -67,6 +70,10 @@ TApplication::TApplication(std::string_view executablePath)
     // window to close.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     useFixedLook();
+#ifdef Q_OS_WIN
+    // A Windows task-bar button bears its window's text: an entry of its own bears the title.
+    UseTaskBarEntry(title_);
+#endif
     endSignals_ = std::make_unique<EndSignals>([this] { EndBySignal(); });
     static const bool formsAreWindows = (QAccessible::installFactory(formAccessible), true);
     (void)formsAreWindows;

@@ -7,6 +7,9 @@
 #include "platform/desktop/frame_follower.h"
 #include "platform/desktop/stay_on_screen.h"
 #include "platform/desktop/title_bar.h"
+#ifdef Q_OS_WIN
+#include "platform/desktop/windows_frame.h"
+#endif
 #include "sysutils.h"
 
 #include <QCloseEvent>
@@ -30,6 +33,7 @@ namespace {
 // (clientPlaceFor).
 constexpr int kFractionalScaleRoom = 3;
 
+#ifndef Q_OS_WIN
 // The icon read in the format its name gives and no other: Qt then uses its own PNG reader, where
 // probing the contents would load every image format plugin first (about a millisecond at start).
 QIcon iconFromFile(const QString& path)
@@ -39,6 +43,7 @@ QIcon iconFromFile(const QString& path)
     const QImage image = reader.read();
     return image.isNull() ? QIcon(path) : QIcon(QPixmap::fromImage(image));
 }
+#endif
 
 } // namespace
 
@@ -77,9 +82,15 @@ TForm::TForm(const FormDescription& description) : description_(description)
     }
 
     move(description.left, description.top);
+#ifdef Q_OS_WIN
+    // Windows places the frame itself, in device pixels, as the window is shown; Qt's frame
+    // leaves out the left and right borders, which Windows 10 draws invisible.
+    UseWindowsFrame(*this, QPoint(description.left, description.top));
+#else
     // Kept at the designed place, moved inside the screen where its frame would not fit there,
     // whenever the window manager tells the frame.
     new FrameFollower(*this, [this](const QMargins& frame) { return clientPlaceFor(frame); });
+#endif
     fitClientArea();
 
     // Qt asks for a polish of every new widget when the event loop next runs. A creation handler
@@ -115,8 +126,10 @@ void TForm::applyLook()
     if (lookApplied_)
         return;
     lookApplied_ = true;
+#ifndef Q_OS_WIN // Windows takes the icon resource MAINICON (UseWindowsFrame)
     if (!description_.icon.empty())
         setWindowIcon(iconFromFile(Utf8Text(description_.icon)));
+#endif
     for (Placed& placed : controls_) {
         ApplyControlFont(*placed.widget, *placed.description, scale_);
         // A fitted label measures its caption when polished; the anchors start from that size.

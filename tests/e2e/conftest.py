@@ -24,8 +24,10 @@ as PNG files, with the game's output and its steps, to the artefact folder.
 
 import glob
 import os
+import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 
@@ -144,16 +146,36 @@ def missing_tools(kind, wayland_module=""):
         if not glob.glob("/usr/lib/*/qt*/plugins/org.kde.kdecoration*/*breeze*"):
             missing.append("kwin's Breeze frame (kwin-style-breeze)")
     if kind.startswith("wayland"):
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
+        # Qt 6.4 and 6.8 name the plugin libqwayland-generic.so; Qt 6.11 (Debian unstable), which
+        # holds the EGL one in it too, libqwayland.so.
+        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
             missing.append("Qt's Wayland plugin (qt6-wayland)")
     if kind == "wayland":
         if shutil.which("weston") is None:
             missing.append("weston")
-        if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"):
-            missing.append("Qt's Wayland plugin (qt6-wayland)")
         if not wayland_module or not os.path.exists(wayland_module):
-            missing.append("the weston input module (libweston-10-dev at configure time)")
+            missing.append("the weston input module (libweston-NN-dev at configure time)")
     return missing
+
+
+def gone_from_release(kind):
+    """Why this release's desktop no longer offers the session kind, or None. Such a session is
+    skipped with that reason, under CI too: nothing is missing that an install could bring.
+    mutter 51 (Debian unstable) has dropped both of the modes the tests drive: the X window
+    manager (`--x11`, GNOME's X11 session) and the Wayland compositor nested in an X display
+    (`--nested`); its compositor now runs only on the machine's own screens or headless."""
+    mode = {"x+mutter": ("--x11", "no X11 mode"), "wayland+mutter": ("--nested", "no nested mode")}.get(kind)
+    if mode is None or shutil.which("mutter") is None:
+        return None
+    try:
+        shown = subprocess.run(["mutter", "--help"], capture_output=True, text=True, timeout=20).stdout
+        version = subprocess.run(["mutter", "--version"], capture_output=True, text=True, timeout=20).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None  # the session's own start then says what is wrong
+    if re.search(r"^\s*%s\b" % re.escape(mode[0]), shown, re.MULTILINE):
+        return None
+    number = re.search(r"\d+(\.\d+)*", version)
+    return "mutter %s has %s (%s is gone from its options)" % (number.group() if number else "here", mode[1], mode[0])
 
 
 def skip_or_fail(reason):
@@ -195,6 +217,9 @@ def session(request, workdir):
     config = request.config
     kind = getattr(request.module, "SESSION", "x")
     module_path = os.path.abspath(config.getoption("wayland_module")) if config.getoption("wayland_module") else ""
+    gone = gone_from_release(kind)
+    if gone:
+        pytest.skip(gone)
     missing = missing_tools(kind, module_path)
     if missing:
         skip_or_fail("missing " + ", ".join(missing))

@@ -340,8 +340,17 @@ def _sanitized(program):
 # fit and the game shows its prompt (99.9 MB). Between those two, and at 90,000 with a bus, Qt 6.8
 # runs out of memory at places of its own: std::bad_alloc in the D-Bus thread, an abort in GLib, a
 # crash, or a start that waits for good (its failed X connection is torn down while its reader
-# sits in poll() on a quiet socket). 95,000 falls in both ranges where a thread fails.
-_ADDRESS_SPACE_KIB = 95_000
+# sits in poll() on a quiet socket). Qt 6.11 (Debian unstable), without a bus: a thread fails from
+# 95,500 to 103,000 KiB, and from 90,000 to 93,000; at 94,000 to 95,000 fontconfig and GLib run
+# out of memory first (a crash, an abort, a start that waits); at 105,000 the game runs. 96,500
+# falls in the three ranges where a thread fails. Those figures hold for a start in the C.UTF-8
+# locale read from its own folder, which the game is given here whatever the session's: where a
+# locale archive is installed (a system with ru_RU.UTF-8 made, say), glibc maps the whole archive
+# at the start, whichever locale is asked for, and on Debian 12 the game then crashed or waited
+# under the limit instead (3 package builds of 3 in ru_RU). Setting LOCPATH keeps glibc away from
+# the archive.
+_ADDRESS_SPACE_KIB = 96_500
+_LOCALE_FOLDER = "/usr/lib/locale"
 
 
 def _tight_address_space():
@@ -374,6 +383,10 @@ def _thread_cannot_start(with_bus):
             pytest.skip("the sanitizer's shadow memory alone is far above the limit")
         env = _no_bus_env(ctx, tempfile.mkdtemp(prefix="home-", dir=ctx.workdir))
         env["QT_QPA_PLATFORM"] = "xcb"
+        env.pop("LANGUAGE", None)
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        if os.path.isdir(os.path.join(_LOCALE_FOLDER, "C.utf8")):
+            env["LOCPATH"] = _LOCALE_FOLDER
         stop_buses = _start_buses(env, ctx.workdir) if with_bus else (lambda: None)
         try:
             game = subprocess.Popen([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,

@@ -74,11 +74,31 @@ def _under_limit(ctx, limit, value, soft_only=False):
     return server, game, env
 
 
+def _address_space_to_load(ctx):
+    """The smallest address-space limit, in steps of 1,000 KiB, under which the dynamic loader
+    maps all of the game's libraries (below it the run ends with the loader's status 127): there
+    the game runs, and its window system's plugin, loaded later, finds no room. The step moves
+    with the release: 80,000 KiB is that place on Debian 12 and 13, while Debian unstable's
+    libraries (ICU 78's among them) cannot even be loaded below 84,000, where Debian 13 already
+    fails later, on a thread. Each try ends at once: no display is named."""
+    env = {k: v for k, v in base_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["QT_QPA_PLATFORM"] = "xcb"
+    for kib in range(60_000, 120_001, 1_000):
+        def limited(kib=kib):
+            resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+
+        result = subprocess.run([ctx.program], env=env, cwd=ctx.workdir, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=30, preexec_fn=limited)
+        if result.returncode != 127:
+            return kib * 1024
+    check(False, "the game's libraries cannot be loaded even under 120,000 KiB")
+
+
 def _ends_with_one_line(limit, value, cause):
     def case(ctx):
         if limit == resource.RLIMIT_AS and _sanitized(ctx.program):
             return  # the sanitizer's shadow memory alone is far above the limit
-        server, game, _ = _under_limit(ctx, limit, value)
+        server, game, _ = _under_limit(ctx, limit, value(ctx) if callable(value) else value)
         try:
             try:
                 _, err = game.communicate(timeout=10 * ctx.wait_scale)
@@ -118,7 +138,8 @@ LIMITS = [
     ("ulimit -n 5", _ends_with_one_line(resource.RLIMIT_NOFILE, 5, "too few file descriptors")),
     ("ulimit -n 7", _ends_with_one_line(resource.RLIMIT_NOFILE, 7, "too few file descriptors")),
     ("ulimit -n 9", _ends_with_one_line(resource.RLIMIT_NOFILE, 9, "too few file descriptors")),
-    ("ulimit -v 80000", _ends_with_one_line(resource.RLIMIT_AS, 80_000 * 1024, "address space is limited")),
+    ("ulimit -v just above the libraries",
+     _ends_with_one_line(resource.RLIMIT_AS, _address_space_to_load, "address space is limited")),
     ("ulimit -Sn 8, the hard limit higher", _plays_under_a_soft_limit),
 ]
 

@@ -171,19 +171,34 @@ def start_session_bus(env, processes, timeout=10.0):
     return address
 
 
+def _say_screen_reader_runs(session):
+    """Sets the bus's status as a screen reader does when it starts: accessibility on, and where
+    the bus still tells it apart (at-spi2-core 2.46 and 2.56), a screen reader on. at-spi2-core
+    2.62 (Debian unstable) has only IsEnabled, and its launcher refuses the --a11y and
+    --screen-reader options that its usage still names, so the status is set over D-Bus."""
+    from gi.repository import Gio, GLib
+    shown = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Introspectable", "Introspect",
+                              None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    for name in ("IsEnabled", "ScreenReaderEnabled"):
+        if "'%s'" % name in shown or '"%s"' % name in shown:
+            session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                              GLib.Variant("(ssv)", ("org.a11y.Status", name, GLib.Variant("b", True))), None,
+                              Gio.DBusCallFlags.NONE, 5000, None)
+
+
 def start_buses(env, processes, log, screen_reader=False, timeout=10.0):
     """The accessibility bus with its registry on the session bus (started first where env has
     none), all up before the game starts (Qt looks for them once, when it starts). With
     `screen_reader` the bus says that a screen reader runs, which is what turns Qt's
     accessibility on without being asked. The processes go to `processes`."""
     address = env.get("DBUS_SESSION_BUS_ADDRESS") or start_session_bus(env, processes, timeout)
-    launcher = [BUS_LAUNCHER, "--launch-immediately"]
-    if screen_reader:
-        launcher += ["--a11y=1", "--screen-reader=1"]
-    processes.append(start_child(launcher, env, stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+    processes.append(start_child([BUS_LAUNCHER, "--launch-immediately"], env, stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=log))
     session = _bus(address)
     try:
         wait_until("at-spi-bus-launcher to own org.a11y.Bus", lambda: _has_owner(session, "org.a11y.Bus"), timeout)
+        if screen_reader:
+            _say_screen_reader_runs(session)
         from gi.repository import Gio
         accessibility_address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
                                                   None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]

@@ -65,7 +65,7 @@ QString escaped(const QString& text)
     for (const QChar c : text)
         shown += c.unicode() >= 0x20 && c.unicode() < 0x7f
                      ? QString(c)
-                     : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                     : QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
     return shown;
 }
 

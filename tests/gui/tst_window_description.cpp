@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTextBlock>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // Where the memo shows line `number` (a block): the top of a caret there, in the memo's viewport.
@@ -84,9 +88,12 @@ void WindowDescriptionTest::standInFontsAreInstalled()
         QFont font(family);
         font.setPixelSize(19);
         font.setBold(true);
-        // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ.
+        // Qt names the foundry as well ("P052 [UKWN]") where copies of a face differ, and only the
+        // family ("P052") where one foundry has it: fonts-urw-base35 in Debian unstable holds no
+        // Type 1 copies. Which copy it is, the sizes measured below tell.
         const QString got = QFontInfo(font).family();
-        QVERIFY2(got == family,
+        const QString familyAlone = family.section(QStringLiteral(" ["), 0, 0);
+        QVERIFY2(got == family || got == familyAlone,
                  qPrintable(QStringLiteral("%1 stands in for %2 but Qt gave %3: install the Debian package %4")
                                 .arg(family, Utf8Text(substitute.named), got, Utf8Text(substitute.debianPackage))));
     }
@@ -216,7 +223,15 @@ void WindowDescriptionTest::everyControlIsBuiltAsDescribed()
     QCOMPARE(window.windowTitle(), QStringLiteral("Tolmi v1.0"));
     QCOMPARE(window.ScaleRatio(), 1.0);
     QCOMPARE(QFontMetrics(window.font()).height(), form.textHeight);
+#ifdef Q_OS_WIN
+    // Windows has the frame's outer corner there, its left and right borders counted (Qt's frame
+    // leaves out what Windows 10 draws invisible).
+    RECT outer{};
+    ::GetWindowRect(reinterpret_cast<HWND>(window.winId()), &outer);
+    QCOMPARE(QPoint(outer.left, outer.top), QPoint(form.left, form.top));
+#else
     QCOMPARE(window.pos(), QPoint(form.left, form.top));
+#endif
 
     const QStringList changedByOpening{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3")};
     for (const ControlDescription& spec : form.controls) {

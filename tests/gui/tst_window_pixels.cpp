@@ -257,6 +257,9 @@ void WindowPixelsTest::deviceScaleKeepsTheLayout()
 
 void WindowPixelsTest::windowIconIsTheCoin()
 {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the window shows the icon resource MAINICON, set through Windows: the Wine leg reads it");
+#endif
     GameWindow game(QStringLiteral("100"));
     const QImage icon = game.window().windowIcon().pixmap(QSize(32, 32)).toImage();
     QCOMPARE(icon.size(), QSize(32, 32));

@@ -32,4 +32,11 @@ for script in "$scripts"/*; do
     echo "$name --help: $(printf '%s\n' "$out" | grep -m1 Usage)"
   fi
 done
+# With nothing to install, install-deps.sh says how it is used and fails, rather than doing nothing.
+out=$(PATH=$tools "$scripts/install-deps.sh" 2>&1)
+status=$?
+if [ $status -ne 2 ] || ! printf '%s\n' "$out" | grep -q "^Usage"; then
+  echo "FAULT: install-deps.sh without arguments: status $status, output: $out" >&2
+  faults=$((faults + 1))
+fi
 [ $faults -eq 0 ]

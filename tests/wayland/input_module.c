@@ -59,6 +59,12 @@ void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec, co
 void weston_seat_init_pointer(struct weston_seat *seat);
 int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
 void weston_seat_release(struct weston_seat *seat);
+#if WESTON_VERSION_MAJOR >= 16
+/* libweston 16 takes each input as one event, made by its weston_*_event_init. */
+void notify_motion(const struct weston_pointer_motion_event *event);
+void notify_button(const struct weston_pointer_button_event *event);
+void notify_key(const struct weston_key_event *event);
+#else
 #if WESTON_VERSION_MAJOR >= 12
 void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, struct weston_coord_global pos);
 #else
@@ -68,6 +74,7 @@ void notify_button(struct weston_seat *seat, const struct timespec *time, int32_
 		   enum wl_pointer_button_state state);
 void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
 		enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+#endif
 void notify_pointer_frame(struct weston_seat *seat);
 
 /* The first frames of the last processes that showed a top-level window, oldest overwritten. */
@@ -176,13 +183,42 @@ static void view_position(struct weston_view *view, int *x, int *y)
 #endif
 }
 
-static void move_pointer(struct weston_seat *seat, const struct timespec *time, double x, double y)
+static void move_pointer(struct weston_seat *seat, struct timespec *time, double x, double y)
 {
-#if WESTON_VERSION_MAJOR >= 12
+#if WESTON_VERSION_MAJOR >= 16
+	struct weston_coord_global position = { .c = { .x = x, .y = y } };
+	struct weston_pointer_motion_event event;
+	weston_pointer_motion_event_init(&event, time, seat, WESTON_POINTER_MOTION_ABS, &position, NULL, NULL);
+	notify_motion(&event);
+#elif WESTON_VERSION_MAJOR >= 12
 	struct weston_coord_global position = { .c = { .x = x, .y = y } };
 	notify_motion_absolute(seat, time, position);
 #else
 	notify_motion_absolute(seat, time, x, y);
+#endif
+}
+
+static void press_button(struct weston_seat *seat, struct timespec *time, int code, int down)
+{
+	enum wl_pointer_button_state state = down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED;
+#if WESTON_VERSION_MAJOR >= 16
+	struct weston_pointer_button_event event;
+	weston_pointer_button_event_init(&event, time, seat, (uint32_t) code, state);
+	notify_button(&event);
+#else
+	notify_button(seat, time, code, state);
+#endif
+}
+
+static void press_key(struct weston_seat *seat, struct timespec *time, int code, int down)
+{
+	enum wl_keyboard_key_state state = down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED;
+#if WESTON_VERSION_MAJOR >= 16
+	struct weston_key_event event;
+	weston_key_event_init(&event, time, seat, (uint32_t) code, state, STATE_UPDATE_AUTOMATIC);
+	notify_key(&event);
+#else
+	notify_key(seat, time, (uint32_t) code, state, STATE_UPDATE_AUTOMATIC);
 #endif
 }
 
@@ -473,14 +509,11 @@ static void run_command(struct client *client, char *line)
 		reply(client, "ok\n");
 	} else if (sscanf(line, "button %d %d", &code, &down) == 2) {
 		update_view_transforms(control->compositor);
-		notify_button(&control->seat, &now, code,
-			      down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+		press_button(&control->seat, &now, code, down);
 		notify_pointer_frame(&control->seat);
 		reply(client, "ok\n");
 	} else if (sscanf(line, "key %d %d", &code, &down) == 2) {
-		notify_key(&control->seat, &now, (uint32_t) code,
-			   down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
-			   STATE_UPDATE_AUTOMATIC);
+		press_key(&control->seat, &now, code, down);
 		reply(client, "ok\n");
 	} else if (strcmp(line, "grabbed") == 0) {
 		struct weston_pointer *pointer = weston_seat_get_pointer(&control->seat);

@@ -13,7 +13,7 @@ bool anotherWindowOnScreen(const QWidget& window)
 {
     const auto others = QApplication::topLevelWidgets();
     return std::any_of(others.begin(), others.end(), [&window](const QWidget* other) {
-        return other != &window && other->isVisible() && !other->isMinimized() && other->windowType() != Qt::Desktop;
+        return other != &window && other->isVisible() && !other->isMinimized();
     });
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the README's test command (scripts/test.sh) inside a Debian 13 root file system, on a clean
-# copy of this checkout. See --help.
+# Runs the README's test command (scripts/test.sh) inside a root file system of another Debian
+# release (13 or unstable), on a clean copy of this checkout. See --help.
 # The whole script is one block, read before it runs: editing the file meanwhile cannot change a
 # run that has started.
 {
@@ -8,37 +8,51 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-Usage: scripts/test-debian13.sh [--rebuild] [--run COMMAND] [--help]
+Usage: scripts/test-debian.sh RELEASE [--rebuild] [--run COMMAND] [--help]
 
-Runs scripts/test.sh inside a Debian 13 (trixie) root file system, on a clean copy of this
+Runs scripts/test.sh inside a root file system of the Debian RELEASE, on a clean copy of this
 checkout's committed HEAD (uncommitted changes are not in it), and exits with its status.
+RELEASE is one of
+  13        Debian 13 (trixie)
+  unstable  Debian unstable (sid), what becomes the next release
 
-The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source
-(its suites renamed to trixie), with every package of scripts/packages-*.txt installed by
+The root file system is made with mmdebstrap (--variant=apt) from this machine's own apt source (its
+suites renamed to trixie for 13, with the updates and security suites; for unstable only the main
+archive, renamed to sid, and with Acquire::Check-Valid-Until off: unstable's Release file says it is
+stale after a week, and a snapshot of it soon is), with what scripts/test.sh installs (debian/control's
+Build-Depends, scripts/packages-build.txt, -test.txt and -package.txt) installed by
 scripts/install-deps.sh, and kept in a cache folder:
   $TOLMI_CACHE_DIR, or else $XDG_CACHE_HOME/tolmi, or else /var/cache/tolmi
-as debian13-<key>. The key is made from the apt source, the package lists and the install
-script: when one of them changes, or the copy is older than 7 days ($TOLMI_ROOTFS_MAX_DAYS), a new
-one is made and the old ones are removed; otherwise the kept one is reused. It is never written
-to: each run sees it through an overlay whose changes are thrown away at the end.
+as debian13-<key> or unstable-<key>. The key is made from the apt source, debian/control, the package
+lists and the install script: when one of them changes, or the copy is older than 7 days
+($TOLMI_ROOTFS_MAX_DAYS), a new one is made and the release's old ones are removed; otherwise the kept
+one is reused. It is never written to: each run sees it through an overlay whose changes are thrown
+away at the end.
 
-The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and
-a private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every
-process of the run ends with it, whatever the outcome. The run's logs are copied to
-build/debian13/ (test.log, format.log, <preset>-test-results.xml, and the desktop tests' screenshots
-and program logs in <preset>/e2e-artefacts); the copy's build tree is removed.
+The run takes place in its own mount and PID namespaces (unshare): /proc, /dev, /sys, a /tmp and a
+private XDG_RUNTIME_DIR (/run/user/0, a tmpfs) are mounted there, so every mount and every process
+of the run ends with it, whatever the outcome. The run's logs are copied to build/<name>/ (debian13
+or unstable: test.log, format.log, <preset>-test-results.xml, and the desktop tests' screenshots and
+program logs in <preset>/e2e-artefacts); the copy's build tree is removed.
 
 Needs root (mounts and chroot; it runs itself through sudo otherwise) and about 3 GB in the
 cache folder.
 
   --rebuild      make a new root file system even if the kept one is current
   --run COMMAND  run COMMAND (with bash, in the copy's folder) in place of scripts/test.sh; what
-                 it writes to build/out/ is copied to build/debian13/out/
+                 it writes to build/out/ is copied to build/<name>/out/
   --help         this text
 EOF
 }
 
 arguments=("$@")
+case ${1:-} in
+  --help | -h) usage; exit 0 ;;
+  13) leg=debian13 suite=trixie label="Debian 13" ;;
+  unstable) leg=unstable suite=sid label="Debian unstable" ;;
+  *) echo "test-debian: the first argument is the release, 13 or unstable (see --help)" >&2; exit 2 ;;
+esac
+shift
 rebuild=false
 command=scripts/test.sh
 while [[ $# -gt 0 ]]; do
@@ -46,37 +60,37 @@ while [[ $# -gt 0 ]]; do
     --help | -h) usage; exit 0 ;;
     --rebuild) rebuild=true ;;
     --run)
-      if [[ $# -lt 2 ]]; then echo "test-debian13: --run needs a command" >&2; exit 2; fi
+      if [[ $# -lt 2 ]]; then echo "test-debian: --run needs a command" >&2; exit 2; fi
       command=$2
       shift
       ;;
-    *) echo "test-debian13: unknown argument $1 (see --help)" >&2; exit 2 ;;
+    *) echo "test-debian: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
 
 if [[ $(id -u) -ne 0 ]]; then
   if ! command -v sudo >/dev/null; then
-    echo "test-debian13: needs root (it mounts file systems and runs chroot): run it as root, or install sudo" >&2
+    echo "test-debian: needs root (it mounts file systems and runs chroot): run it as root, or install sudo" >&2
     exit 1
   fi
   exec sudo --preserve-env=CI,CTEST_PARALLEL_LEVEL,CMAKE_BUILD_PARALLEL_LEVEL,TOLMI_CACHE_DIR,TOLMI_ROOTFS_MAX_DAYS,XDG_CACHE_HOME "$0" "${arguments[@]}"
 fi
 for tool in mmdebstrap unshare setpriv chroot git python3 flock; do
   if ! command -v "$tool" >/dev/null; then
-    echo "test-debian13: $tool is missing (scripts/install-deps.sh scripts/packages-test.txt installs it)" >&2
+    echo "test-debian: $tool is missing (scripts/install-deps.sh scripts/packages-test.txt installs it)" >&2
     exit 1
   fi
 done
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
-suite=trixie
 cache=${TOLMI_CACHE_DIR:-${XDG_CACHE_HOME:-/var/cache}/tolmi}
 max_days=${TOLMI_ROOTFS_MAX_DAYS:-7}
 
-# This machine's apt source as one-line entries, its own release's suites renamed to trixie
-# (bookworm-updates becomes trixie-updates, bookworm-security trixie-security).
+# This machine's apt source as one-line entries, its own release's suites renamed to the
+# release's (for trixie, bookworm-updates becomes trixie-updates, bookworm-security
+# trixie-security); unstable has neither, only its main archive.
 mapfile -t sources < <(python3 - "$suite" <<'EOF'
 import glob, re, sys
 suite = sys.argv[1]
@@ -112,64 +126,70 @@ seen = set()
 for uri, s, components in entries:
     if own and s.startswith(own):
         s = suite + s[len(own):]
-    if s.startswith(suite) and (uri, s) not in seen:
+    if (s == suite or suite != "sid" and s.startswith(suite + "-")) and (uri, s) not in seen:
         seen.add((uri, s))
         print("deb %s %s %s" % (uri, s, components))
 EOF
 )
 if [[ ${#sources[@]} -eq 0 ]]; then
-  echo "test-debian13: found no Debian apt source on this machine to make the root file system from" >&2
+  echo "test-debian: found no Debian apt source on this machine to make the root file system from" >&2
   exit 1
 fi
 
-lists=(scripts/packages-build.txt scripts/packages-test.txt)
+# What scripts/test.sh installs: the Build-Depends with the Wayland test's, and the lists.
+lists=(scripts/packages-build.txt scripts/packages-test.txt scripts/packages-package.txt)
+deps_profiles=pkg.tolmi.wayland-input
+apt_options=()
+if [[ $suite == sid ]]; then apt_options=(--aptopt='Acquire::Check-Valid-Until "false"'); fi
 key=$({
-  printf '%s\n' "recipe 1" "$suite" "$(dpkg --print-architecture)" "${sources[@]}"
-  cat scripts/install-deps.sh "${lists[@]}"
+  printf '%s\n' "recipe 2" "$suite" "$(dpkg --print-architecture)" "${sources[@]}" "${apt_options[@]}" "$deps_profiles"
+  cat scripts/install-deps.sh debian/control "${lists[@]}"
 } | sha256sum | cut -c1-16)
-root=$cache/debian13-$key
+root=$cache/$leg-$key
 
 mkdir -p "$cache"
-exec 9>"$cache/.lock"
+# One lock for each release: the legs of two releases may run at once.
+exec 9>"$cache/.$leg.lock"
 flock 9
 started=$SECONDS
 if $rebuild || [[ ! -f $root/.tolmi-ready ]] || [[ -n $(find "$root/.tolmi-ready" -mtime "+$((max_days - 1))" 2>/dev/null) ]]; then
-  echo "== debian13: making the root file system $root from: ${sources[*]}"
-  fresh=$cache/.making-$key
-  rm -rf "$cache"/.making-*
+  echo "== $leg: making the root file system $root from: ${sources[*]}"
+  fresh=$cache/.making-$leg-$key
+  rm -rf "$cache/.making-$leg"-*
   mkdir -p build
-  made_log=build/debian13-rootfs.log
+  made_log=build/$leg-rootfs.log
   # In namespaces of its own, as the run below: whatever mmdebstrap mounts for its hooks ends
   # with it, even if it is killed.
-  if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates \
-    --customize-hook='mkdir -p "$1/tmp/tolmi-deps"' \
-    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps" \
-    --customize-hook='chroot "$1" /tmp/tolmi-deps/install-deps.sh /tmp/tolmi-deps/packages-build.txt /tmp/tolmi-deps/packages-test.txt' \
+  if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --quiet --variant=apt --include=git,ca-certificates "${apt_options[@]}" \
+    --customize-hook='mkdir -p "$1/tmp/tolmi-deps/scripts" "$1/tmp/tolmi-deps/debian"' \
+    --customize-hook="copy-in scripts/install-deps.sh ${lists[*]} /tmp/tolmi-deps/scripts" \
+    --customize-hook="copy-in debian/control /tmp/tolmi-deps/debian" \
+    --customize-hook="chroot \"\$1\" /tmp/tolmi-deps/scripts/install-deps.sh --build-deps=$deps_profiles ${lists[*]/#//tmp/tolmi-deps/}" \
     --customize-hook='rm -rf "$1/tmp/tolmi-deps"' \
     "$suite" "$fresh" "${sources[@]}" >"$made_log" 2>&1; then
-    echo "== debian13: mmdebstrap failed; the end of $made_log:" >&2
+    echo "== $leg: mmdebstrap failed; the end of $made_log:" >&2
     tail -n 30 "$made_log" >&2
     rm -rf "$fresh"
     exit 1
   fi
   date -u +%FT%TZ >"$fresh/.tolmi-ready"
-  for old in "$cache"/debian13-*; do
+  for old in "$cache/$leg"-*; do
     [[ -e $old ]] && rm -rf "$old"
   done
   mv "$fresh" "$root"
-  echo "== debian13: root file system made in $((SECONDS - started)) s"
+  echo "== $leg: root file system made in $((SECONDS - started)) s"
 else
-  echo "== debian13: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
+  echo "== $leg: reusing the root file system $root (made $(cat "$root/.tolmi-ready"))"
 fi
 # Held shared until the run ends: no other run removes this root file system meanwhile.
 flock -s 9
 
 # The run's own tree: the overlay's upper and work folders and the clean copy of the checkout.
-run=$repo/build/debian13
+run=$repo/build/$leg
 mkdir -p "$repo/build"
-exec 8>"$repo/build/debian13.lock"
+exec 8>"$repo/build/$leg.lock"
 if ! flock -n 8; then
-  echo "== debian13: another run from this checkout is going on; waiting for it"
+  echo "== $leg: another run from this checkout is going on; waiting for it"
   flock 8
 fi
 rm -rf "$run"
@@ -191,7 +211,7 @@ for name in CI CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL; do
   if [[ -n ${!name:-} ]]; then passed_env+=("$name=${!name}"); fi
 done
 
-echo "== debian13: $command inside Debian 13"
+echo "== $leg: $command inside $label"
 run_started=$SECONDS
 status=0
 # The namespaces end with their first process: the kernel kills what is left of the run and
@@ -230,6 +250,6 @@ for preset_dir in "$built"/*/; do
     cp -r "$preset_dir/tests/e2e/artefacts" "$run/$preset/e2e-artefacts"
   fi
 done
-echo "== debian13: $command ended with status $status after $((SECONDS - run_started)) s (logs in build/debian13/)"
+echo "== $leg: $command ended with status $status after $((SECONDS - run_started)) s (logs in build/$leg/)"
 exit "$status"
 }
