@@ -65,11 +65,20 @@ def main():
         if missing:
             faults.append("search words missing in %s: %s (has %r)" % (locale, missing, keywords.get(locale)))
 
-    release_notes = set()
+    # The release notes by locale. AppStream 1.2 (Debian unstable) reads no xml:lang in a
+    # release's description: it shows the untranslated text, both languages' paragraphs, under C.
+    release_notes = {}
+    locale = None
     for line in blocks.get("Releases", []):
-        if line.startswith("    ") and not line.startswith("     ") and line.rstrip().endswith(": >-"):
-            release_notes.add(line.strip().split(":", 1)[0])
-    if not {"C", "ru"} <= release_notes:
+        if line.startswith("    ") and not line.startswith("     ") and line.rstrip().endswith((": >-", ": |-")):
+            locale = line.strip().split(":", 1)[0]
+            release_notes[locale] = ""
+        elif locale is not None and line.startswith("      "):
+            release_notes[locale] += line.strip() + " "
+        else:
+            locale = None
+    russian_in_c = any("\u0400" <= c <= "\u04ff" for c in release_notes.get("C", ""))
+    if "C" not in release_notes or not ("ru" in release_notes or russian_in_c):
         faults.append("release notes in %s, not in English and Russian" % sorted(release_notes))
 
     for fault in faults:

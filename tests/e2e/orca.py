@@ -20,7 +20,8 @@ import subprocess
 import tempfile
 import time
 
-from xsession import BUS_LAUNCHER, REGISTRY, CaseFailure, _bus, _has_owner, start_child, stop_child, wait_until
+from xsession import (BUS_LAUNCHER, REGISTRY, CaseFailure, _bus, _has_owner, _say_screen_reader_runs, start_child,
+                      stop_child, wait_until)
 
 UNPRIVILEGED = "nobody"
 # Orca 43 follows the utterance with its voice settings ({...}), Orca 48 with nested ones.
@@ -148,11 +149,11 @@ class OrcaSession:
         if not address:
             raise CaseFailure("the session bus for the screen reader did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self._start([BUS_LAUNCHER, "--launch-immediately", "--a11y=1", "--screen-reader=1"], self.env,
-                    stdout=self._log, stderr=self._log)
+        self._start([BUS_LAUNCHER, "--launch-immediately"], self.env, stdout=self._log, stderr=self._log)
         session = _bus(address)
         try:
             wait_until("at-spi-bus-launcher to own org.a11y.Bus", lambda: _has_owner(session, "org.a11y.Bus"), timeout)
+            _say_screen_reader_runs(session)
             from gi.repository import Gio
             a11y_address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
                                              Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -54,6 +56,30 @@ std::atomic_flag endingSaid = ATOMIC_FLAG_INIT;
 }
 
 [[noreturn]] void cannotOpenAWindow(const QByteArray& cause) { endWithOneLine("cannot open a window", cause, 2); }
+
+// An allocation that fails where nothing catches it (Qt's start under a tight address-space
+// limit, in any thread) would abort the run with the C++ library's two lines: it ends it with one
+// line and status 2 instead. Any other uncaught exception keeps the library's own end.
+std::terminate_handler librarysTerminate = nullptr;
+
+[[noreturn]] void onTerminate()
+{
+    if (const std::exception_ptr failure = std::current_exception()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            QByteArray cause = "an allocation failed";
+#ifdef Q_OS_UNIX
+            rlimit space{};
+            if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+                cause += " (the address space is limited to " + QByteArray::number(space.rlim_cur / 1024) + " KiB)";
+#endif
+            endWithOneLine("out of memory", cause, 2);
+        } catch (...) {}
+    }
+    librarysTerminate();
+    std::abort();
+}
 
 // A thread that Qt cannot start (no memory for its stack) would leave the caller waiting for it
 // for ever: Qt's D-Bus connection waits for its own thread, the X connection for its reader.
@@ -234,6 +260,7 @@ std::unique_ptr<QApplication> StartWindowSystem(int& argc, char** argv)
 {
     // An end signal ends the run with status 0 from here to the end of the process.
     CatchEndSignals();
+    librarysTerminate = std::set_terminate(onTerminate);
     makeRoomForDescriptors();
     qtsWarningsAskedFor =
         !qEnvironmentVariableIsEmpty("QT_LOGGING_RULES") || !qEnvironmentVariableIsEmpty("QT_LOGGING_CONF");
