@@ -64,21 +64,35 @@ std::terminate_handler librarysTerminate = nullptr;
 
 [[noreturn]] void onTerminate()
 {
+    bool outOfMemory = false;
     if (const std::exception_ptr failure = std::current_exception()) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::bad_alloc&) {
-            QByteArray cause = "an allocation failed";
-#ifdef Q_OS_UNIX
-            rlimit space{};
-            if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
-                cause += " (the address space is limited to " + QByteArray::number(space.rlim_cur / 1024) + " KiB)";
-#endif
-            endWithOneLine("out of memory", cause, 2);
+            outOfMemory = true;
         } catch (...) {}
     }
-    librarysTerminate();
-    std::abort();
+    if (!outOfMemory) {
+        librarysTerminate();
+        std::abort();
+    }
+    // Nothing here may allocate: the memory has run out.
+    if (endingSaid.test_and_set()) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    unsigned long long limit = 0;
+#ifdef Q_OS_UNIX
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        limit = space.rlim_cur / 1024;
+#endif
+    if (limit != 0)
+        std::fprintf(stderr, "tolmi: out of memory: an allocation failed (the address space is limited to %llu KiB)\n",
+                     limit);
+    else
+        std::fputs("tolmi: out of memory: an allocation failed\n", stderr);
+    std::_Exit(2);
 }
 
 // A thread that Qt cannot start (no memory for its stack) would leave the caller waiting for it
