@@ -77,11 +77,12 @@ def _under_limit(ctx, limit, value, soft_only=False):
 def _address_space_to_load(ctx):
     """The smallest address-space limit, in steps of 1,000 KiB, under which the dynamic loader
     maps all of the game's libraries and they start (below it the run ends with the loader's
-    status 127, or the run dies of a signal before the game's own code can speak: on Debian 13 a
-    std::bad_alloc thrown while the libraries start, before main): there the game runs, and its window system's plugin, loaded later, finds no room. The
-    step moves with the release: 80,000 KiB is that place on Debian 12 and 13, while Debian
-    unstable's libraries (ICU 78's among them) cannot even be loaded below 84,000, where Debian 13
-    already fails later, on a thread. Each try ends at once: no display is named."""
+    status 127, or dies of a signal before the game's own code can speak: on Debian 13 a
+    std::bad_alloc thrown while the libraries start, before main): there the game runs, and its
+    window system's plugin, loaded later, finds no room. The step moves with the release: 80,000
+    KiB is that place on Debian 12 and 13, while Debian unstable's libraries (ICU 78's among them)
+    cannot even be loaded below 84,000, where Debian 13 already fails later, on a thread. Each try
+    ends at once: no display is named."""
     env = {k: v for k, v in base_env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QT_QPA_PLATFORM"] = "xcb"
     for kib in range(60_000, 120_001, 1_000):
